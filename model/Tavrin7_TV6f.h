@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FeedbackValues.h"
+#include "ModelIO.h"
+#include "Q7s_DSP_P.h"
+#include "dsp/NoiseGenerator.h"
+#include "dsp/OnePole.h"
+#include "stages/BandCompensators.h"
+#include "stages/BandGainComputers.h"
+#include "stages/BassClipper.h"
+#include "stages/CodecPreparation.h"
+#include "stages/DetectorPaths.h"
+#include "stages/FourBandCrossover.h"
+#include "stages/FrameStage.h"
+#include "stages/InputConditioning.h"
+#include "stages/OutputLimiter.h"
+#include "stages/SideChainAnalysis.h"
+
+#include <array>
+
+namespace tavrin
+{
+constexpr int kNoiseGenerators = 5;
+
+// The signal model: a fixed-rate (48 kHz) stereo chain stepped one sample at a time.
+// Large (mostly delay memory): allocate it on the heap, once.
+class Tavrin7_TV6f
+{
+public:
+    // Resets memories, frame buffers, noise generators and embedded filter designs. Filter and
+    // smoother states and the rate counters keep running.
+    void initialize() noexcept;
+
+    // One step: consumes `in`, produces `out`, advances every stage by one sample.
+    void Q7s_DSP_TavrinQ7s_DSP() noexcept;
+
+    Q7s_DSP_P P;
+    ModelInputs in;
+    ModelOutputs out;
+    RateCounters counters;
+    FeedbackValues feedback;
+    std::array<UniformNoise, kNoiseGenerators> noise {};
+
+    // Root-step state: smooths the loudness target gain; initialize() leaves it running.
+    OnePoleLowPass targetSmoother;
+
+    // Stages, in processing order.
+    InputConditioning inputConditioning;
+    FrameStage frameStage;
+    FourBandCrossover crossover;
+    DetectorPaths detectorPaths;
+    BandGainComputers bandGainComputers;
+    BandCompensators bandCompensators;
+    BassClipper bassClipper;
+    CodecPreparation codecPreparation;
+    OutputLimiter outputLimiter;
+    SideChainAnalysis sideChainAnalysis;
+};
+} // namespace tavrin

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Stereo.h"
+
+#include <array>
+#include <cstddef>
+
+namespace tavrin
+{
+// Direct form II second-order section with an input gain, numerator normalised to b0 = 1:
+//   w[n] = g*x[n] + c1*w[n-1] + c2*w[n-2]
+//   y[n] = w[n] + b1*w[n-1] + b2*w[n-2]
+// Butterworth low-pass sections use b1 = 2, b2 = 1; high-pass sections b1 = -2, b2 = 1;
+// elliptic sections carry their own b1 with b2 = 1.
+struct Df2Coefficients
+{
+    double g = 1.0;
+    double c1 = 0.0;
+    double c2 = 0.0;
+    double b1 = 0.0;
+    double b2 = 1.0;
+
+    static constexpr Df2Coefficients butterworthLowPass (double g, double c1, double c2) noexcept { return { g, c1, c2, 2.0, 1.0 }; }
+    static constexpr Df2Coefficients butterworthHighPass (double g, double c1, double c2) noexcept { return { g, c1, c2, -2.0, 1.0 }; }
+    static constexpr Df2Coefficients elliptic (double g, double c1, double c2, double b1) noexcept { return { g, c1, c2, b1, 1.0 }; }
+};
+
+struct Df2State
+{
+    double w1 = 0.0;
+    double w2 = 0.0;
+
+    double process (const Df2Coefficients& c, double x) noexcept
+    {
+        const double w = c.g * x + c.c1 * w1 + c.c2 * w2;
+        const double y = w + c.b1 * w1 + c.b2 * w2;
+        w2 = w1;
+        w1 = w;
+        return y;
+    }
+
+    void reset() noexcept { w1 = w2 = 0.0; }
+};
+
+// A cascade of N sections with per-lane states; Lanes channels share the coefficients.
+template <std::size_t N, std::size_t Lanes = kChannels>
+struct Df2Cascade
+{
+    std::array<std::array<Df2State, N>, Lanes> state {};
+
+    double processLane (const std::array<Df2Coefficients, N>& c, std::size_t lane, double x) noexcept
+    {
+        for (std::size_t s = 0; s < N; ++s)
+            x = state[lane][s].process (c[s], x);
+        return x;
+    }
+
+    Stereo process (const std::array<Df2Coefficients, N>& c, const Stereo& x) noexcept
+    {
+        static_assert (Lanes == kChannels);
+        return { processLane (c, 0, x[0]), processLane (c, 1, x[1]) };
+    }
+
+    void reset() noexcept { state = {}; }
+};
+} // namespace tavrin

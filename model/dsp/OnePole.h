@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Stereo.h"
+
+namespace tavrin
+{
+// Bilinear first-order smoother, one lane:
+//   w[n] = k*x[n] + p*w[n-1]
+//   low-pass:  y[n] = w[n] + w[n-1], k = (1 - p) / 2 (unity gain at DC)
+//   high-pass: y[n] = w[n] - w[n-1], k = (1 + p) / 2 (unity gain at Nyquist)
+struct OnePoleCoefficients
+{
+    double k = 0.0;
+    double p = 0.0;
+};
+
+struct OnePoleLowPass
+{
+    double w1 = 0.0;
+
+    double process (const OnePoleCoefficients& c, double x) noexcept
+    {
+        const double w = c.k * x + c.p * w1;
+        const double y = w + w1;
+        w1 = w;
+        return y;
+    }
+
+    void reset() noexcept { w1 = 0.0; }
+};
+
+struct OnePoleHighPass
+{
+    double w1 = 0.0;
+
+    double process (const OnePoleCoefficients& c, double x) noexcept
+    {
+        const double w = c.k * x + c.p * w1;
+        const double y = w - w1;
+        w1 = w;
+        return y;
+    }
+
+    void reset() noexcept { w1 = 0.0; }
+};
+
+// Two lanes of one smoother sharing coefficients.
+template <typename Lane>
+struct StereoOnePole
+{
+    Lane lane[kChannels];
+
+    Stereo process (const OnePoleCoefficients& c, const Stereo& x) noexcept
+    {
+        return { lane[0].process (c, x[0]), lane[1].process (c, x[1]) };
+    }
+
+    void reset() noexcept
+    {
+        for (auto& l : lane)
+            l.reset();
+    }
+};
+
+using StereoOnePoleLowPass = StereoOnePole<OnePoleLowPass>;
+using StereoOnePoleHighPass = StereoOnePole<OnePoleHighPass>;
+} // namespace tavrin
