@@ -3,6 +3,7 @@
 #include "Stereo.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace tavrin
@@ -16,6 +17,24 @@ struct Tdf2Coefficients
     double b0 = 1.0, b1 = 0.0, b2 = 0.0;
     double a1 = 0.0, a2 = 0.0;
 };
+
+// A designed second-order section as the design routines return it, leading denominator
+// coefficient a0 included. The default is a pass-through section.
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0;
+    double a0 = 1.0, a1 = 0.0, a2 = 0.0;
+};
+
+// Divides b0, b1, b2, a1, a2 by a0, except when a0 is 0, 1, infinite or NaN: then the
+// coefficients are used as stored.
+inline Tdf2Coefficients normalizedByA0 (const BiquadCoefficients& c) noexcept
+{
+    const double a0 = c.a0;
+    if (a0 == 0.0 || a0 == 1.0 || ! std::isfinite (a0))
+        return { c.b0, c.b1, c.b2, c.a1, c.a2 };
+    return { c.b0 / a0, c.b1 / a0, c.b2 / a0, c.a1 / a0, c.a2 / a0 };
+}
 
 struct Tdf2State
 {
@@ -45,5 +64,27 @@ struct Tdf2Lanes
     }
 
     void reset() noexcept { lane = {}; }
+};
+
+// N transposed DF2 sections in series with per-lane states; the lanes share the coefficients.
+template <std::size_t N, std::size_t Lanes = kChannels>
+struct Tdf2Cascade
+{
+    std::array<std::array<Tdf2State, N>, Lanes> state {};
+
+    double processLane (const std::array<Tdf2Coefficients, N>& c, std::size_t lane, double x) noexcept
+    {
+        for (std::size_t s = 0; s < N; ++s)
+            x = state[lane][s].process (c[s], x);
+        return x;
+    }
+
+    Stereo process (const std::array<Tdf2Coefficients, N>& c, const Stereo& x) noexcept
+    {
+        static_assert (Lanes == kChannels);
+        return { processLane (c, 0, x[0]), processLane (c, 1, x[1]) };
+    }
+
+    void reset() noexcept { state = {}; }
 };
 } // namespace tavrin

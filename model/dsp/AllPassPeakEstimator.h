@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Stereo.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin
+{
+// Inter-sample peak estimate without oversampling: per channel, the largest of |directGain*x|
+// and |outputGain[i] * y_i|, where y_i is the output of the i-th of N first-order all-passes in
+// series, A(z) = (k + z^-1)/(1 + k z^-1), one-multiplier form with state d:
+//   e = x - k*d;  y = k*e + d;  d <- e.
+// Candidates are taken in order; a NaN running maximum is replaced by the next candidate.
+template <std::size_t N>
+struct AllPassPeakEstimator
+{
+    struct Config
+    {
+        std::array<double, N> coefficient {};
+        std::array<double, N> outputGain {};
+        double directGain = 1.0;
+    };
+
+    std::array<std::array<double, N>, kChannels> state {};
+
+    void setStates (const std::array<double, N>& initial) noexcept
+    {
+        for (auto& lane : state)
+            lane = initial;
+    }
+
+    Stereo process (const Config& cfg, const Stereo& x) noexcept
+    {
+        Stereo peak;
+        for (std::size_t c = 0; c < kChannels; ++c)
+        {
+            double m = std::fabs (cfg.directGain * x[c]);
+            double u = x[c];
+            for (std::size_t i = 0; i < N; ++i)
+            {
+                double& d = state[c][i];
+                const double e = u - cfg.coefficient[i] * d;
+                u = cfg.coefficient[i] * e + d;
+                d = e;
+                const double candidate = std::fabs (cfg.outputGain[i] * u);
+                if (candidate > m || std::isnan (m))
+                    m = candidate;
+            }
+            peak[c] = m;
+        }
+        return peak;
+    }
+};
+
+// The fifteen per-instance values of the band compensators' peak estimator.
+struct CompensatorParams
+{
+    double initialState1 = 0.0;
+    double coefficientGain = 1.0;
+    double coefficient = 0.2;
+    double upperLimit1 = 0.999999999;
+    double lowerLimit1 = 0.0;
+    double outputGain1 = 1.0;
+    double initialState2 = 0.0;
+    double upperLimit2 = 0.999999999;
+    double lowerLimit2 = 0.0;
+    double outputGain2 = 1.0;
+    double initialState3 = 0.0;
+    double upperLimit3 = 0.999999999;
+    double lowerLimit3 = 0.0;
+    double outputGain3 = 1.0;
+    double directGain = 1.015;
+};
+
+using CompensatorEstimator = AllPassPeakEstimator<3>;
+
+// v limited to [lo, hi]: above hi gives hi, below lo gives lo, NaN passes.
+inline double limitTo (double v, double lo, double hi) noexcept { return v > hi ? hi : (v < lo ? lo : v); }
+
+inline CompensatorEstimator::Config compensatorConfig (const CompensatorParams& p) noexcept
+{
+    const double kc = p.coefficientGain * p.coefficient;
+    return { { limitTo (kc, p.lowerLimit1, p.upperLimit1), limitTo (kc, p.lowerLimit2, p.upperLimit2),
+               limitTo (kc, p.lowerLimit3, p.upperLimit3) },
+             { p.outputGain1, p.outputGain2, p.outputGain3 },
+             p.directGain };
+}
+
+inline void resetCompensator (CompensatorEstimator& estimator, const CompensatorParams& p) noexcept
+{
+    estimator.setStates ({ p.initialState1, p.initialState2, p.initialState3 });
+}
+
+// The band compensators' peak estimator under its routine name.
+inline Stereo Q7s_DSP_uxOvrSamp_Compensator (CompensatorEstimator& estimator, const CompensatorParams& p,
+                                             const Stereo& x) noexcept
+{
+    return estimator.process (compensatorConfig (p), x);
+}
+} // namespace tavrin
