@@ -1,15 +1,70 @@
 #pragma once
 
+#include "../dsp/CrossoverDesign.h"
 #include "../dsp/Stereo.h"
+#include "../dsp/Tdf2Section.h"
+
+#include <array>
+#include <cstddef>
 
 namespace tavrin
 {
-// Four-band crossover at 120, 880 and 5500 Hz.
-// Passes audio through unchanged until the stage is built.
-struct FourBandCrossover
+// Crossover frequencies and orders as the stage reads them each step, in any order.
+struct CrossoverSettings
 {
-    void initialize() noexcept {}
+    std::array<double, 3> frequenciesHz {};
+    std::array<double, 3> orders {};
+};
 
-    Stereo process (const Stereo& x) noexcept { return x; }
+// Stage 3: splits the frame-stage output into four bands at 120, 880 and 5500 Hz (12 dB per
+// octave). Split at the middle frequency first; each branch passes the all-pass of the other
+// branch's crossover, then splits again, so every band carries the same phase and the four bands
+// sum to an all-pass of the input.
+class FourBandCrossover
+{
+public:
+    static constexpr std::size_t kBandCount = 4;
+
+    // 120, 880 and 5500 Hz, order 2 each.
+    static CrossoverSettings shippedSettings() noexcept;
+
+    // Sets the object up at placeholder frequencies with stored settings of 0, so that the next
+    // step designs the real crossovers. Filter states keep their values.
+    void initialize() noexcept;
+
+    // Redesigns when a setting differs from the stored one, then filters x.
+    void process (const Stereo& x, const CrossoverSettings& settings) noexcept;
+    void process (const Stereo& x) noexcept { process (x, shippedSettings()); }
+
+    // Coefficients in use (sorted ascending: [0] lowest crossover).
+    const FourBandCrossoverFilter& design() const noexcept { return filter; }
+
+    // Result of the last step.
+    std::array<Stereo, kBandCount> bands {}; // bands 1 (lowest) to 4, polarity applied
+
+private:
+    using Sections = std::array<Tdf2Coefficients, kCrossoverSections>;
+    using Filter = Tdf2Cascade<kCrossoverSections>;
+
+    void takeSettings (const CrossoverSettings& settings) noexcept;
+    void sortAndLimit() noexcept;
+    void retune() noexcept;
+    void loadCoefficients() noexcept;
+
+    bool initialized = false;
+    bool setUp = false;
+    bool changed = false;
+    CrossoverSettings stored {};
+    FourBandCrossoverFilter filter;
+    std::array<Sections, 3> lowPass {};   // a0 divided out, per crossover
+    std::array<Sections, 3> highPass {};
+    std::array<double, 3> polarity { 1.0, 1.0, 1.0 }; // scales the high-pass outputs
+
+    // The ten filters of the network, each with its own states.
+    Filter lowOfMiddle, highOfMiddle;                 // LP_2, HP_2 of x
+    Filter lowOfHighestOnLow, highOfHighestOnLow;     // LP_3, HP_3 of the low branch
+    Filter band1Filter, band2Filter;                  // LP_1, HP_1 of the low branch all-pass
+    Filter lowOfLowestOnHigh, highOfLowestOnHigh;     // LP_1, HP_1 of the high branch
+    Filter band3Filter, band4Filter;                  // LP_3, HP_3 of the high branch all-pass
 };
 } // namespace tavrin
