@@ -14,6 +14,19 @@ struct HoldReleaseRule
     double releaseRate = 0.0;
 };
 
+// The same follower with separate thresholds for the rate and for the target (the model mostly
+// uses 0.1 and 0.101, so an excess between the two takes the attack rate towards the low target):
+//   rate   = e > rateThreshold   ? attackRate : releaseRate
+//   target = e > targetThreshold ? x          : releaseFraction*x
+struct SplitHoldReleaseRule
+{
+    double rateThreshold = 0.0;
+    double targetThreshold = 0.0;
+    double attackRate = 1.0;
+    double releaseFraction = 0.0;
+    double releaseRate = 0.0;
+};
+
 struct HoldReleaseFollower
 {
     double y = 0.0;
@@ -27,5 +40,16 @@ struct HoldReleaseFollower
             y += r.releaseRate * (r.releaseFraction * x - y);
         return y;
     }
+
+    double process (const SplitHoldReleaseRule& r, double x) noexcept
+    {
+        const double excess = x - y > 0.0 ? x - y : 0.0;
+        const double rate = excess > r.rateThreshold ? r.attackRate : r.releaseRate;
+        const double target = excess > r.targetThreshold ? x : r.releaseFraction * x;
+        y += rate * (target - y);
+        return y;
+    }
+
+    void reset() noexcept { y = 0.0; }
 };
 } // namespace tavrin

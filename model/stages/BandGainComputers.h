@@ -1,15 +1,49 @@
 #pragma once
 
-#include "../dsp/Stereo.h"
+#include "../Bands.h"
+#include "../FeedbackValues.h"
+#include "BandGainComputer.h"
+
+#include <array>
 
 namespace tavrin
 {
-// Band gain computers, bands 2, 3, 4 then 1.
-// Passes audio through unchanged until the stage is built.
-struct BandGainComputers
+// What the band gain computers take from the crossover and the detector stage in one step.
+struct BandGainInputs
 {
-    void initialize() noexcept {}
+    std::array<Stereo, kBands> bands {};   // crossover bands with their polarity applied
+    double occupancy = 0.0;                // O as stored at the previous step
+    double densityBoost = 0.0;             // B
+    double densityFraction = 0.0;          // F
+    double drive = 0.0;                    // W
+};
 
-    Stereo process (const Stereo& x) noexcept { return x; }
+// Stage 5: one gain computer per band, evaluated for bands 2, 3, 4 and then 1. Each band leaves
+// as band * gain * drive; the gains come from the excess values fed back from the previous step.
+class BandGainComputers
+{
+public:
+    // Resets the followers of every band; smoothers and high-passes keep running.
+    void initialize() noexcept;
+
+    void process (const BandGainInputs& in, const FeedbackValues& feedback) noexcept;
+
+    // Per band (index 0 = band 1): processed band, detector signal, gains per channel, level
+    // term M_k and drive factor of the last step.
+    const BandGainComputer& band (std::size_t k) const noexcept { return computers[k]; }
+
+    // Processed bands of the last step (band * gain * drive), read by the compensators and the band sum.
+    const Stereo& processed (std::size_t k) const noexcept { return computers[k].processed; }
+
+    // Gains of both channels of the last step, read by the side-chain meters.
+    const Stereo& gain (std::size_t k) const noexcept { return computers[k].gain; }
+
+    // The same results gathered over the four bands.
+    std::array<Stereo, kBands> processedBands() const noexcept;
+    std::array<Stereo, kBands> detectorBands() const noexcept;
+    std::array<double, kBands> levelTerms() const noexcept;
+
+private:
+    std::array<BandGainComputer, kBands> computers;
 };
 } // namespace tavrin

@@ -1,0 +1,91 @@
+#include "BandCompensator.h"
+
+#include "../dsp/NanSafe.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin
+{
+namespace
+{
+constexpr OnePoleCoefficients kHighPass5Hz { 0.9996728578106041, 0.9993457156212082 };
+constexpr OnePoleCoefficients kSlowSmoother { 4.5812793988656474e-05, 0.9999083744120226 };    // 0.7 Hz
+constexpr OnePoleCoefficients kFlagSmoother { 6.544556364111284e-05, 0.9998691088727178 };     // 1 Hz
+constexpr OnePoleCoefficients kExcessSmoother { 0.00013088256215979698, 0.9997382348756805 };  // 2 Hz
+constexpr OnePoleCoefficients kFastSmoother { 0.031698896003969315, 0.9366022079920615 };      // 500 Hz
+
+// Three all-passes of coefficient 0.2 and the direct path scaled by 1.015, for every band.
+const CompensatorEstimator::Config kEstimatorConfig = compensatorConfig (CompensatorParams {});
+
+constexpr double kOvershootOffsetDb = 1.0;
+constexpr double kChannelTermFloor = 0.1;
+constexpr double kChannelTermThreshold = 0.5;
+constexpr double kOverLevel = 10.0;        // selected level after an overshoot
+constexpr double kUnderLevel = 1e-9;       // selected level otherwise
+constexpr double kLevelTermShare = 0.5;    // the share of M_k that the gain computer adds
+constexpr double kLevelTermOffset = 0.75;  // of that share, subtracted again
+constexpr double kExcessFloor = 0.00000316;
+constexpr double kSlowFloor = 0.0001;
+constexpr double kFlagHigh = 1.0;
+constexpr double kFlagLow = 0.001;
+
+// Followers.
+constexpr double kMemoryThreshold = 2.0;
+constexpr double kPeakGain = 5.0;
+constexpr SplitHoldReleaseRule kPeakRule { 0.1, 0.101, 1.0, 0.00001, 0.0005 };   // 2000-sample release
+constexpr double kExcessThreshold = 0.1;
+constexpr double kHeldDecayRate = 0.0000005;   // while H shows a fresh excess above 1
+constexpr double kDecayRate = 0.00005;         // 20000 samples
+constexpr double kPeakHoldLevel = 1.0;
+} // namespace
+
+double BandCompensator::measure (const Stereo& conditioned, double scale, double levelTerm, double bandFactor,
+                                 const Stereo& memories, const CompensatorShared& shared) noexcept
+{
+    const Stereo highPassed = highPass5Hz.process (kHighPass5Hz, conditioned);
+    peakEstimate = estimator.process (kEstimatorConfig, { highPassed[0] * scale, highPassed[1] * scale });
+
+    const double share = kLevelTermShare * levelTerm;
+    for (std::size_t c = 0; c < kChannels; ++c)
+    {
+        overshootDb[c] = 20.0 * std::log10 (maxOf (1.0, peakEstimate[c]));
+        channelTerm[c] = clampTo ((overshootDb[c] - kOvershootOffsetDb) * shared.overshootWeight, kChannelTermFloor, kInfinity);
+        const double selected = (channelTerm[c] > kChannelTermThreshold ? kOverLevel : kUnderLevel) * bandFactor;
+        excessTerm[c] = clampTo (maxOf (share, selected) - kLevelTermOffset * share, kExcessFloor, kInfinity);
+    }
+
+    excess = excessSmoother.process (kExcessSmoother, maxOf (excessTerm[0], excessTerm[1]));
+    fast = fastSmoother.process (kFastSmoother, excessTerm);
+    slow = slowSmoother.process (kSlowSmoother, clampTo (maxOf (memories[0], memories[1]), kSlowFloor, kInfinity));
+    flag = flagSmoother.process (kFlagSmoother, shared.loudnessFlag > 0.5 ? kFlagHigh : kFlagLow);
+    return excess;
+}
+
+void ChannelFollowers::update (const Stereo& fastExcess, const Stereo& channelTerm, const Stereo& excess,
+                               double riseRate) noexcept
+{
+    for (std::size_t c = 0; c < kChannels; ++c)
+    {
+        memory[c] = channelTerm[c] > kMemoryThreshold ? kOverLevel : kUnderLevel;
+
+        const double above = clampTo (fastExcess[c] - excess[c], 0.0, kInfinity);
+        const double held = peak[c].process (kPeakRule, kPeakGain * above);
+
+        // The channel excess climbs towards the fast excess while that is more than 0.1 above it,
+        // and otherwise decays, almost not at all while H shows a fresh excess.
+        const double target = above > kExcessThreshold ? fastExcess[c] : 0.0;
+        const double diff = target - excess[c];
+        const double rate = diff > kExcessThreshold ? riseRate : (held > kPeakHoldLevel ? kHeldDecayRate : kDecayRate);
+        nextExcess[c] = excess[c] + rate * diff;
+    }
+}
+
+void ChannelFollowers::initialize() noexcept
+{
+    memory = {};
+    for (auto& p : peak)
+        p.reset();
+    nextExcess = {};
+}
+} // namespace tavrin

@@ -1,0 +1,90 @@
+#include "BandCompensators.h"
+
+#include "../dsp/NanSafe.h"
+
+namespace tavrin
+{
+namespace
+{
+// Detector scaling of each band: -5 dB, -4.4 dB and +2 dB over the band's ceiling g_k.
+constexpr double kDetectorGain = 0.5623413251903491 * 0.6 * 1.25893;
+constexpr double ceilingOf (double bandTrim) noexcept { return 0.446684 * bandTrim * 1.5; }
+constexpr std::array<double, kBands> kDetectorScale {
+    kDetectorGain / ceilingOf (0.89), kDetectorGain / ceilingOf (0.7), kDetectorGain / ceilingOf (0.72),
+    kDetectorGain / ceilingOf (0.65)
+};
+
+// Rise rate of each band's channel excess per sample (2000, 667, 571 and 333 samples).
+constexpr std::array<double, kBands> kChannelExcessRise { 0.005 * 0.1, 0.005 * 0.3, 0.005 * 0.35, 0.005 * 0.6 };
+
+// Band factor w_k = clamp(s_k * b, [0.1, 4]), b = 0.05 clamp(D, [0.5, 1]); band 1 has its own rule.
+constexpr std::array<double, kBands> kBandScale { 0.0, 0.26, 0.15, 0.28 * 0.7 };
+constexpr double kBandFactorMin = 0.1;
+constexpr double kBandFactorMax = 4.0;
+
+// Bass detector conditioning.
+constexpr double kBassDetectorGain = 0.56234;
+constexpr double kBassLoudThreshold = 0.1;   // 40 Hz high-pass output above this attenuates
+constexpr double kBassLoudGain = 0.53;
+constexpr OnePoleCoefficients kHighPass40Hz { 0.997388836167389, 0.9947776723347781 };
+
+// Side-branch input: weights of the processed bands in the per-channel maximum.
+constexpr std::array<double, kBands> kSideBranchWeight { 0.5, 1.0, 1.0, 1.0 };
+} // namespace
+
+void BandCompensators::initialize() noexcept
+{
+    for (auto& f : channelFollowers)
+        f.initialize();
+    loudnessFlag.initialize();
+    nextSideBranchInput = {};
+}
+
+void BandCompensators::process (const BandCompensatorInputs& in, FeedbackValues& feedback) noexcept
+{
+    const double b = 0.05 * clampTo (in.density, 0.5, 1.0);
+    std::array<double, kBands> bandFactor {};
+    bandFactor[0] = clampTo (0.75 * clampTo (0.4 * b, 0.001, 0.75), kBandFactorMin, kBandFactorMax);
+    for (std::size_t k = 1; k < kBands; ++k)
+        bandFactor[k] = clampTo (kBandScale[k] * b, kBandFactorMin, kBandFactorMax);
+
+    // The side branch works on the input stored at the end of the previous step.
+    const CompensatorShared shared { clampTo (2.0 * in.density, 0.45, 1.0),
+                                     loudnessFlag.process (feedback.sideBranchInput, in.density, in.sampleCounter) };
+
+    // Band 1: the 50 Hz detector high-pass, raised at low density and attenuated while the 40 Hz
+    // content is loud.
+    const double boostTrim = clampTo (4.0 - in.densityBoost * in.densityBoost, 1.0, 3.0);
+    const Stereo loud = bassHighPass40Hz.process (kHighPass40Hz, in.processed[0]);
+    Stereo bass {};
+    for (std::size_t c = 0; c < kChannels; ++c)
+        bass[c] = in.detector[0][c] * boostTrim * kBassDetectorGain * (loud[c] > kBassLoudThreshold ? kBassLoudGain : 1.0);
+
+    for (std::size_t k = 0; k < kBands; ++k)
+    {
+        const Stereo& conditioned = k == 0 ? bass : in.detector[k];
+        feedback.bandExcess[k] = compensators[k].measure (conditioned, kDetectorScale[k], in.levelTerm[k], bandFactor[k],
+                                                          channelFollowers[k].memory, shared);
+    }
+
+    // Followers of every band, after all measurements (they only feed later steps).
+    for (std::size_t k = 0; k < kBands; ++k)
+        channelFollowers[k].update (compensators[k].fast, compensators[k].channelTerm, feedback.channelExcess[k],
+                                    kChannelExcessRise[k]);
+
+    for (std::size_t c = 0; c < kChannels; ++c)
+    {
+        double m = kSideBranchWeight[0] * in.processed[0][c];
+        for (std::size_t k = 1; k < kBands; ++k)
+            m = maxOf (m, kSideBranchWeight[k] * in.processed[k][c]);
+        nextSideBranchInput[c] = m;
+    }
+}
+
+void BandCompensators::storeFeedback (FeedbackValues& feedback) const noexcept
+{
+    for (std::size_t k = 0; k < kBands; ++k)
+        feedback.channelExcess[k] = channelFollowers[k].nextExcess;
+    feedback.sideBranchInput = nextSideBranchInput;
+}
+} // namespace tavrin
