@@ -6,26 +6,35 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
-// Per stereo sample, on four tones loud enough to keep the followers and the clipper busy.
+// Per stereo sample, on tones loud enough to keep the followers and the clipper busy.
 namespace
 {
 using namespace tavrin;
 
+// One 50 ms period of four tones (60, 400, 2500 and 9000 Hz), computed once, played in a loop.
 struct Tones
 {
-    std::array<double, kBands> phase {};
-    std::array<Stereo, kBands> next()
+    static constexpr std::size_t kLength = 2400;
+    std::vector<std::array<Stereo, kBands>> table;
+    std::size_t position = 0;
+
+    Tones() : table (kLength)
     {
         static constexpr std::array<double, kBands> frequencyHz { 60.0, 400.0, 2500.0, 9000.0 };
-        std::array<Stereo, kBands> bands;
-        for (std::size_t k = 0; k < kBands; ++k)
-        {
-            phase[k] = std::fmod (phase[k] + 2.0 * M_PI * frequencyHz[k] / 48000.0, 2.0 * M_PI);
-            const double x = 0.5 * std::sin (phase[k]);
-            bands[k] = { x, -0.8 * x };
-        }
-        return bands;
+        for (std::size_t n = 0; n < kLength; ++n)
+            for (std::size_t k = 0; k < kBands; ++k)
+            {
+                const double x = 0.5 * std::sin (2.0 * M_PI * frequencyHz[k] * static_cast<double> (n) / 48000.0);
+                table[n][k] = { x, -0.8 * x };
+            }
+    }
+
+    const std::array<Stereo, kBands>& next() noexcept
+    {
+        position = position + 1 == kLength ? 0 : position + 1;
+        return table[position];
     }
 };
 

@@ -49,7 +49,8 @@ double BandCompensator::measure (const Stereo& conditioned, double scale, double
     const double share = kLevelTermShare * levelTerm;
     for (std::size_t c = 0; c < kChannels; ++c)
     {
-        overshootDb[c] = 20.0 * std::log10 (maxOf (1.0, peakEstimate[c]));
+        const double peak = maxOf (1.0, peakEstimate[c]);
+        overshootDb[c] = peak == 1.0 ? 0.0 : 20.0 * std::log10 (peak);   // log10(1) is exactly 0
         channelTerm[c] = clampTo ((overshootDb[c] - kOvershootOffsetDb) * shared.overshootWeight, kChannelTermFloor, kInfinity);
         const double selected = (channelTerm[c] > kChannelTermThreshold ? kOverLevel : kUnderLevel) * bandFactor;
         excessTerm[c] = clampTo (maxOf (share, selected) - kLevelTermOffset * share, kExcessFloor, kInfinity);

@@ -140,3 +140,25 @@ TEST (BandGainComputers, SecondFollowerHoldsWhileLevelStaysInsideItsWindow)
         computer.process (config, { 0.0, 0.0 }, shared, feedback);
     EXPECT_NEAR (computer.secondFollower()[0], charged * std::exp (-1.0), 0.002);
 }
+
+TEST (BandGainComputers, InitializeResetsTheFollowersButTheGainReturnsThroughTheSmoother)
+{
+    BandGainComputers stage;
+    FeedbackValues feedback;
+    feedback.bandExcess.fill (0.6);
+    for (int n = 0; n < 48000; ++n)
+        stage.process (tones (n), feedback);
+    ASSERT_GT (stage.band (0).firstFollower()[0], 0.1);
+    ASSERT_GT (stage.band (0).secondFollower()[0], 0.1);
+    const double reduced = stage.gain (0)[0];
+
+    stage.initialize();
+    feedback = {};
+    EXPECT_EQ (stage.band (0).firstFollower()[0], 0.0);
+    EXPECT_EQ (stage.band (0).secondFollower()[1], 0.0);
+    stage.process (tones (0), feedback);
+    EXPECT_LT (stage.gain (0)[0], 1.0 - 0.9 * (1.0 - reduced));   // one step of the 250 Hz smoother
+    for (int n = 1; n < 1000; ++n)
+        stage.process (tones (n), feedback);
+    EXPECT_NEAR (stage.gain (0)[0], 1.0, 0.000002);
+}
