@@ -4,8 +4,14 @@
 
 namespace tavrin
 {
+namespace
+{
+constexpr std::size_t kBassClipperNoise = 1;   // the generator behind the bass clipper's noise term
+} // namespace
+
 void Tavrin7_TV6f::initialize() noexcept
 {
+    feedback = {};
     inputConditioning.initialize();
     frameStage.initialize();
     crossover.initialize();
@@ -23,16 +29,38 @@ void Tavrin7_TV6f::initialize() noexcept
 
 void Tavrin7_TV6f::Q7s_DSP_TavrinQ7s_DSP() noexcept
 {
-    Stereo x = inputConditioning.process (in.conditioningInput);
-    x = frameStage.process (x);
-    x = crossover.process (x);
-    x = detectorPaths.process (x);
-    x = bandGainComputers.process (x);
-    x = bandCompensators.process (x);
-    x = bassClipper.process (x);
+    const ControlInputs& controls = in.controls;
+    inputConditioning.process (in.conditioningInput, controls.targetGain, controls.ceiling, controls.detail,
+                               noise[kDitherNoise].value());
+    frameStage.process (inputConditioning.conditioned, counters.tick1024);
+    crossover.process (frameStage.output);
+    detectorPaths.process ({ crossover.bands, frameStage.output, inputConditioning.startupRamp, controls.density,
+                             controls.drive, controls.lows, controls.highs, controls.gateThreshold,
+                             feedback.driveFeedback[1] },
+                           noise[kDetectorNoise]);
+
+    const BandGainInputs bandInputs { crossover.bands, detectorPaths.previousOccupancy, detectorPaths.densityBoost,
+                                      detectorPaths.densityFraction, detectorPaths.drive };
+    const double density = detectorPaths.density;
+
+    bandGainComputers.process (bandInputs, feedback);
+    const std::array<Stereo, kBands> processedBands = bandGainComputers.processedBands();
+    bandCompensators.process ({ processedBands, bandGainComputers.detectorBands(), bandGainComputers.levelTerms(),
+                                density, bandInputs.densityBoost, static_cast<uint32_t> (counters.sampleCounter) },
+                              feedback);
+    Stereo x = bassClipper.process ({ processedBands, noise[kBassClipperNoise].value() }, feedback);
     x = codecPreparation.process (x);
     x = outputLimiter.process (x);
     x = sideChainAnalysis.process (x);
     out.output = x;
+
+    // End of step: values that earlier stages read at the next step.
+    bandCompensators.storeFeedback (feedback);
+    bassClipper.storeFeedback (feedback);
+
+    // Every generator but the detector stage's own advances once per step.
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        if (i != kDetectorNoise)
+            noise[i].advance();
 }
 } // namespace tavrin

@@ -17,10 +17,16 @@
 #include "stages/SideChainAnalysis.h"
 
 #include <array>
+#include <cstddef>
 
 namespace tavrin
 {
 constexpr int kNoiseGenerators = 5;
+
+// Roles in the `noise` array. The detector stage advances its own generator; the others advance
+// once at the end of each step.
+constexpr std::size_t kDitherNoise = 0;    // dither of the input conditioning
+constexpr std::size_t kDetectorNoise = 4;  // band-level noise term of the detector stage
 
 // The signal model: a fixed-rate (48 kHz) stereo chain stepped one sample at a time.
 // Large (mostly delay memory): allocate it on the heap, once.
