@@ -1,8 +1,10 @@
+#include "model/dsp/NoiseGenerator.h"
 #include "model/stages/InputConditioning.h"
 #include "ToneMeasurement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tavrin;
@@ -88,21 +90,26 @@ TEST (InputConditioning, StartUpRampAndRatioRiseOnceAndSurviveReinitialisation)
     EXPECT_NEAR (stage.targetRatio, kTargetGain / kCeilingGain, 1e-6);
 }
 
-TEST (InputConditioning, DitherIsOneMicroAtFullNoise)
+TEST (InputConditioning, DitherIsTheSameOnBothChannelsAndAboutOneMicroPeak)
 {
-    // The same dither goes to both channels; on silence the two outputs are equal.
     InputConditioning stage;
     stage.initialize();
+    UniformNoise dither;
+    dither.seed (0.0);
     double peak = 0.0;
     for (int n = 0; n < 48000; ++n)
     {
-        const double noise = (n % 2 == 0) ? 1.0 : -1.0; // full-scale dither at its highest frequency
-        stage.process ({ 0.0, 0.0 }, kTargetGain, kCeilingGain, 0.0, n < 24000 ? noise : 0.3);
+        stage.process ({ 0.0, 0.0 }, kTargetGain, kCeilingGain, 0.0, dither.value());
+        dither.advance();
         ASSERT_EQ (stage.conditioned[0], stage.conditioned[1]);
-        if (n < 24000)
-            peak = std::max (peak, std::fabs (stage.conditioned[0]));
+        ASSERT_NE (stage.conditioned[0], 0.0);
+        peak = std::max (peak, std::fabs (stage.conditioned[0]));
     }
-    EXPECT_LT (peak, 2e-6);
+    EXPECT_GT (peak, 3e-7);
+    EXPECT_LT (peak, 3e-6); // 1e-6 dither, with the filters' overshoot
+
     // A constant dither value is DC and is removed.
-    EXPECT_LT (std::fabs (stage.conditioned[0]), 1e-8);
+    for (int n = 0; n < 96000; ++n)
+        stage.process ({ 0.0, 0.0 }, kTargetGain, kCeilingGain, 0.0, 0.3);
+    EXPECT_LT (std::fabs (stage.conditioned[0]), 1e-10);
 }
