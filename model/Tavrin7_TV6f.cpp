@@ -7,6 +7,45 @@ namespace tavrin
 namespace
 {
 constexpr std::size_t kBassClipperNoise = 1;   // the generator behind the bass clipper's noise term
+constexpr std::size_t kCodecNoise = 2;         // the HF emphasis detector's noise term
+constexpr std::size_t kLimiterNoise = 3;       // the output limiter detector's noise term
+
+// What the side-chain analysis reads from the stages before it.
+SideChainAnalysis::Inputs sideChainInputs (const Tavrin7_TV6f& m) noexcept
+{
+    SideChainAnalysis::Inputs s;
+    const OutputLimiter& limiter = m.outputLimiter;
+    s.limiterInput = limiter.faded;
+    s.limiterDivisors = limiter.divisors;
+    s.limiterLevelInput = limiter.gainComputer.input;
+    s.limiterMaximum = limiter.gainComputer.maximum;
+    s.limiterHoldingPeak = limiter.holdingPeak;
+    s.slowFollowers = limiter.followerOutputs;
+
+    s.startupRamp = m.inputConditioning.startupRamp;
+    s.detailWeightedRamp = m.inputConditioning.detailWeightedRamp;
+
+    const DetectorPaths& detector = m.detectorPaths;
+    s.signalPresent = detector.signalPresent;
+    s.gateFlag = detector.gateFlag;
+    s.previousOccupancy = detector.previousOccupancy;
+    s.spread = detector.spread;
+    s.bandRamps = detector.bandRamps;
+
+    s.adaptation.occupancy = detector.previousOccupancy;
+    s.adaptation.gateFlag = detector.gateFlag;
+    for (std::size_t k = 0; k < kBands; ++k)
+    {
+        s.bandGains[k] = m.bandGainComputers.gain (k);
+        const BandCompensator& compensator = m.bandCompensators.band (k);
+        s.adaptation.overshootDb[k] = compensator.overshootDb;
+        s.adaptation.slowValue[k] = compensator.slow;
+        s.adaptation.flagValue[k] = compensator.flag;
+    }
+
+    s.hfPeakFollowerMax = m.codecPreparation.hfSmoothing.peakFollowerMax;
+    return s;
+}
 } // namespace
 
 void Tavrin7_TV6f::initialize() noexcept
@@ -49,14 +88,18 @@ void Tavrin7_TV6f::Q7s_DSP_TavrinQ7s_DSP() noexcept
                                 density, bandInputs.densityBoost, static_cast<uint32_t> (counters.sampleCounter) },
                               feedback);
     Stereo x = bassClipper.process ({ processedBands, noise[kBassClipperNoise].value() }, feedback);
-    x = codecPreparation.process (x);
-    x = outputLimiter.process (x);
-    x = sideChainAnalysis.process (x);
-    out.output = x;
+    x = codecPreparation.process ({ x, controls.codec, noise[kCodecNoise].value(), feedback.hfLevelHold });
+    out.output = outputLimiter.process ({ x, inputConditioning.startupRamp, inputConditioning.targetRatio, controls.ceiling,
+                                          controls.master, detectorPaths.bandPeaks, noise[kLimiterNoise].value() },
+                                        feedback);
+    const SideChainAnalysis::Inputs sideChain = sideChainInputs (*this);
+    sideChainAnalysis.process (sideChain, feedback, out);
 
     // End of step: values that earlier stages read at the next step.
     bandCompensators.storeFeedback (feedback);
     bassClipper.storeFeedback (feedback);
+    sideChainAnalysis.endOfStep (sideChain);
+    outputLimiter.advance();
 
     // Every generator but the detector stage's own advances once per step.
     for (std::size_t i = 0; i < noise.size(); ++i)

@@ -1,0 +1,44 @@
+#include "CodecPreparation.h"
+
+#include "../dsp/NanSafe.h"
+
+namespace tavrin
+{
+namespace
+{
+constexpr double kOutputGain = 1.1;
+constexpr int kCodecWithEq = 1;
+constexpr int kCodecWideLowPass = 1;
+} // namespace
+
+void CodecPreparation::initialize() noexcept
+{
+    hfSmoothing.reset();
+    bassBalance.initialize();
+    codecEq.initialize();
+}
+
+int CodecPreparation::codecIndex (double codecChoice) noexcept
+{
+    const double c = clampTo (codecChoice, 0.0, 3.0);
+    return c == c ? static_cast<int> (c) : 0;
+}
+
+Stereo CodecPreparation::process (const Inputs& in) noexcept
+{
+    const int index = codecIndex (in.codecChoice);
+    const bool codecOn = minOf (1.0, maxOf (0.0, in.codecChoice)) > 0.5;
+
+    const Stereo monoBassOut = monoBass.process (in.audio, codecOn);
+
+    const CodecLowPass::Outputs bandLimited = codecLowPass.process (monoBassOut);
+    const Stereo lowPassed = index == 0 ? monoBassOut : (index == kCodecWideLowPass ? bandLimited.wide : bandLimited.narrow);
+
+    const Stereo smoothed = hfSmoothing.process (lowPassed, index, codecOn, in.noise, in.hfLevelHold);
+    const Stereo balanced = bassBalance.process (smoothed);
+    const Stereo equalised = codecEq.process (balanced);
+
+    const Stereo& chosen = index == kCodecWithEq ? equalised : balanced;
+    return { kOutputGain * chosen[0], kOutputGain * chosen[1] };
+}
+} // namespace tavrin

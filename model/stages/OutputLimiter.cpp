@@ -1,0 +1,94 @@
+#include "OutputLimiter.h"
+
+#include "../dsp/NanSafe.h"
+
+namespace tavrin
+{
+namespace
+{
+// 10th-order elliptic low-pass: flat within 0.1 dB to 19 kHz, 85 dB down above about 19.8 kHz.
+constexpr std::array<Df2Coefficients, 5> kBandLimit19kHz {{
+    Df2Coefficients::elliptic (1.1132551540481628, -1.4900858219542044, -0.9112760413359738, 1.7377477474556988),
+    Df2Coefficients::elliptic (1.4145887686425425, -1.2982835994359772, -0.7873955792893378, 1.8040876141536795),
+    Df2Coefficients::elliptic (2.150729067967224, -0.8733397670525995, -0.5219074396481301, 1.90202315610765),
+    Df2Coefficients::elliptic (6.323027972986894, -0.19251917136695743, -0.09931871184467085, 1.9867011270810857),
+    Df2Coefficients::elliptic (0.0064919447684122075, -1.5757329436355285, -0.9754927091770142, 1.7073677764889048),
+}};
+
+// Start-up fade: 1.0 through a 0.2 Hz smoother, never below 0.001.
+constexpr OnePoleCoefficients kLowPass0_2Hz { 1.308979804564937e-05, 0.9999738204039087 };
+constexpr double kMinFade = 0.001;
+constexpr double kInputGain = 3.16228 * 0.316228 * 1.7782794100389228;   // +5 dB
+
+constexpr double kMinStartupRamp = 0.025;
+constexpr double kMinSlowGain = 1e-07;
+constexpr double kMinRatio = 0.05;
+
+constexpr double kClippedGain = 1.9;
+constexpr double kLevelWindowGain = 1.035142166679344;
+constexpr double kMinLevel = 1.0;
+constexpr double kLimitingOnset = 1.0;   // det above this is limited
+constexpr double kOutputGain = 0.977;
+} // namespace
+
+void OutputLimiter::initialize() noexcept
+{
+    slowLevels.reset();
+    clipper.reset();
+    detector.reset();
+    for (auto& m : movingMaximum)
+        m.clear();
+    for (auto& h : levelHistory)
+        h.clear();
+    gainComputer.reset();
+    for (auto& h : divisorHistory)
+        h.clear();
+    lookAhead.fill ({});
+}
+
+Stereo OutputLimiter::process (const Inputs& in, FeedbackValues& feedback) noexcept
+{
+    followerOutputs = slowLevels.process (in.bandPeaks);
+
+    // Band limit, start-up fade, +5 dB.
+    const Stereo bandLimited = bandLimitIn.process (kBandLimit19kHz, in.audio);
+    fade = maxOf (kMinFade, fadeSmoother.process (kLowPass0_2Hz, 1.0));
+    for (int c = 0; c < kChannels; ++c)
+        faded[c] = bandLimited[c] * kInputGain * fade;
+
+    // Level normalisation by the slow gain element of the previous step.
+    feedback.limiterSlowGain = maxOf (kMinSlowGain, feedback.limiterSlowGain);
+    const double normalisation = maxOf (kMinStartupRamp, in.startupRamp) * (1.0 / feedback.limiterSlowGain) * 1.0
+                                 * maxOf (kMinRatio, in.targetRatio);
+    const Stereo normalised { faded[0] * normalisation, faded[1] * normalisation };
+
+    const Stereo u = clipper.process (normalised, in.targetRatio);
+    clipped = bandLimitOut.process (kBandLimit19kHz, { kClippedGain * u[0], kClippedGain * u[1] });
+
+    // Detector, moving maximum and smoothed level.
+    const Stereo det = detector.process (clipped, in.noise);
+    Stereo level {};
+    holdingPeak = false;
+    for (std::size_t c = 0; c < kChannels; ++c)
+    {
+        const double peak = movingMaximum[c].process (det[c]);
+        holdingPeak = holdingPeak || (! movingMaximum[c].holdsCurrent() && peak > kLimitingOnset);
+        level[c] = clampTo (kLevelWindowGain * levelHistory[c].process (kLevelWindow, peak), kMinLevel, kInfinity);
+    }
+
+    const Stereo q = gainComputer.process (level, feedback.limiterFeedback);
+    for (std::size_t c = 0; c < kChannels; ++c)
+        divisors[c] = divisorHistory[c].process (kDivisorWindow, q[c]);
+
+    const Stereo& delayed = lookAhead.read();
+    const double outputGain = kOutputGain * in.ceilingGain * in.masterGain;
+    return { delayed[0] / divisors[0] * outputGain, delayed[1] / divisors[1] * outputGain };
+}
+
+void OutputLimiter::advance() noexcept
+{
+    lookAhead.push (clipped);
+    clipper.advance();
+    detector.advance();
+}
+} // namespace tavrin

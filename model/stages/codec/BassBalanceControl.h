@@ -1,0 +1,36 @@
+#pragma once
+
+#include "../../dsp/OnePole.h"
+#include "../../dsp/Stereo.h"
+#include "../../dsp/Tdf2Section.h"
+
+#include <array>
+
+namespace tavrin
+{
+// Splits the audio at 100 Hz (Linkwitz-Riley, 12 dB per octave) and turns the bass band down
+// by a slowly smoothed factor R >= 1 whenever its level exceeds that of the band above. The
+// result is the crossover's all-pass sum at half amplitude, 0.5 * (lo / R + hi).
+struct BassBalanceControl
+{
+    // Designs the split; the first set-up also clears the filter states.
+    void initialize() noexcept;
+
+    Stereo process (const Stereo& x) noexcept;
+
+    // The bass attenuation factor of this step, per channel.
+    Stereo attenuation {};
+
+    std::array<Tdf2Coefficients, 4> lowPass {};
+    std::array<Tdf2Coefficients, 4> highPass {};
+    double polarity = 1.0;
+    bool setUp = false;
+
+    Tdf2Cascade<4> lowBranch;
+    Tdf2Cascade<4> highBranch;
+    OnePoleLowPass bassLevelSlow[kChannels];
+    OnePoleLowPass trebleLevelSlow[kChannels];
+    OnePoleLowPass trebleLevelFast[kChannels];
+    OnePoleLowPass attenuationSmoother[kChannels];
+};
+} // namespace tavrin

@@ -1,0 +1,65 @@
+#include "HfSmoothingFilter.h"
+
+#include "../../dsp/NanSafe.h"
+
+#include <array>
+#include <cmath>
+
+namespace tavrin
+{
+namespace
+{
+constexpr double kMinus12Db = 0.251189;
+constexpr double kEnvelopeShare = 0.7;
+constexpr AttackReleaseRates kEnvelopeRates { 0.01, 0.0009 };
+constexpr OnePoleCoefficients kLowPass4Hz { 0.00026173087279646694, 0.999476538254407 };
+
+// Lowest smoothing coefficient per codec choice (0 = off keeps the filter open).
+constexpr std::array<double, 4> kCoefficientFloorByCodec { 1.0, 0.4, 0.1, 0.2 };
+constexpr double kMinCoefficient = 0.01;
+
+constexpr double kHoldJumpMargin = 0.3;
+constexpr double kHoldMinimumExcess = 1e-11;
+constexpr double kHoldRiseThreshold = 0.1;
+constexpr double kHoldRiseRate = 0.1 * 1.0;
+constexpr double kHoldFallRate = 0.0009 * 1.0;
+} // namespace
+
+Stereo HfSmoothingFilter::process (const Stereo& x, int codecIndex, bool codecOn, double noise, double levelHold) noexcept
+{
+    const Stereo xA { kMinus12Db * x[0], kMinus12Db * x[1] };
+
+    const Stereo followers = detector.process (xA, noise);
+    peakFollowerMax = maxOf (followers[0], followers[1]);
+    const double e = envelope.process (kEnvelopeRates, kEnvelopeShare * peakFollowerMax);
+
+    const double h = maxOf (maxOf (e, levelHold), levelHoldSmoother.process (kLowPass4Hz, levelHold));
+    const double v = std::sqrt (1.5 * std::sqrt (std::sqrt (h))) - 1.0;
+    coefficient = clampTo (clampTo (v, kCoefficientFloorByCodec[static_cast<std::size_t> (codecIndex)], 1.0), kMinCoefficient, 1.0);
+
+    Stereo smoothed {};
+    for (int c = 0; c < kChannels; ++c)
+    {
+        pole1[c] += coefficient * (0.5 * xA[c] - pole1[c]);
+        pole2[c] += coefficient * (pole1[c] - pole2[c]);
+        smoothed[c] = 2.0 * pole2[c] / kMinus12Db;
+    }
+    return codecOn ? smoothed : x;
+}
+
+void HfSmoothingFilter::reset() noexcept
+{
+    detector.reset();
+    envelope.reset();
+    pole1 = {};
+    pole2 = {};
+}
+
+double nextHfLevelHold (double levelHold, double peakFollowerMax) noexcept
+{
+    const double excess = clampTo (peakFollowerMax - levelHold, kHoldMinimumExcess, kInfinity);
+    const double target = excess > kHoldJumpMargin ? peakFollowerMax : 0.0;
+    const double rate = target - levelHold > kHoldRiseThreshold ? kHoldRiseRate : kHoldFallRate;
+    return levelHold + rate * (target - levelHold);
+}
+} // namespace tavrin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace tavrin
+{
+// The limiter's two bell-shaped smoothing windows: symmetric four-term Blackman-Harris windows
+// scaled to unit sum, built at compile time.
+namespace smoothing_windows
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// cos(x) for any finite x: reduced to [-pi, pi], then a Taylor series to full precision.
+constexpr double cosine (double x) noexcept
+{
+    const double twoPi = 2.0 * kPi;
+    const double turns = x / twoPi;
+    const auto whole = static_cast<long long> (turns >= 0.0 ? turns + 0.5 : turns - 0.5);
+    const double r = x - static_cast<double> (whole) * twoPi;
+    const double r2 = r * r;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int n = 1; n < 30; ++n)
+    {
+        term *= -r2 / static_cast<double> ((2 * n - 1) * (2 * n));
+        sum += term;
+    }
+    return sum;
+}
+
+template <std::size_t N>
+constexpr std::array<double, N> blackmanHarrisUnitSum() noexcept
+{
+    static_assert (N > 1);
+    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
+    std::array<double, N> w {};
+    double sum = 0.0;
+    for (std::size_t n = 0; n < N; ++n)
+    {
+        const std::size_t fromEdge = n < N - 1 - n ? n : N - 1 - n;   // exactly symmetric
+        const double phase = 2.0 * kPi * static_cast<double> (fromEdge) / static_cast<double> (N - 1);
+        w[n] = a0 - a1 * cosine (phase) + a2 * cosine (2.0 * phase) - a3 * cosine (3.0 * phase);
+        sum += w[n];
+    }
+    for (auto& v : w)
+        v /= sum;
+    return w;
+}
+} // namespace smoothing_windows
+
+constexpr std::size_t kLevelWindowTaps = 107;
+constexpr std::size_t kDivisorWindowTaps = 103;
+
+// Smooths the moving maximum of the detector into the limiter's level.
+inline constexpr std::array<double, kLevelWindowTaps> kLevelWindow = smoothing_windows::blackmanHarrisUnitSum<kLevelWindowTaps>();
+// Smooths the limiter's divisor.
+inline constexpr std::array<double, kDivisorWindowTaps> kDivisorWindow = smoothing_windows::blackmanHarrisUnitSum<kDivisorWindowTaps>();
+} // namespace tavrin

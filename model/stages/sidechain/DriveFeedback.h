@@ -1,0 +1,29 @@
+#pragma once
+
+#include "../../Bands.h"
+#include "../../dsp/HoldReleaseFollower.h"
+
+#include <array>
+
+namespace tavrin
+{
+// The drive feedback value D_k of each band: the slowly held ratio of a band's own level to
+// the loudest other band (from the limiter's slow level followers), limited between 0.2 and
+// five times the detail-weighted ramp. Read by the band gain computers at the next step.
+struct DriveFeedback
+{
+    // followerOutputs: f_1 .. f_8; detailWeightedRamp: g_s * m. Writes D_k.
+    void update (const std::array<double, 8>& followerOutputs, double detailWeightedRamp,
+                 std::array<double, kBands>& driveFeedback) noexcept;
+
+    void reset() noexcept;
+
+    struct Band
+    {
+        HoldReleaseFollower own;      // N1
+        HoldReleaseFollower others;   // N2
+        HoldReleaseFollower value;    // Fd
+    };
+    std::array<Band, kBands> bands {};
+};
+} // namespace tavrin

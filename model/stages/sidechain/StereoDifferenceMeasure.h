@@ -1,0 +1,28 @@
+#pragma once
+
+#include "../../dsp/Df2Section.h"
+#include "../../dsp/Stereo.h"
+
+namespace tavrin
+{
+// How far the programme is from mono: the ratio of the side to the mid level above 350 Hz,
+// normalised by a slow envelope and smoothed. The result w lies in [0.794328, 1.0]: the floor
+// for mono programme, 1.0 once the side level approaches half the mid level. A hold value
+// follows the ratio only while programme is present.
+struct StereoDifferenceMeasure
+{
+    // x: the limiter's faded input pair. Returns w.
+    double process (const Stereo& x) noexcept;
+
+    double envelope = 0.0;   // e
+    double hold = 0.0;       // H
+    double ratio = 0.0;      // rho of the last step
+    double factor = 1.0;     // w of the last step
+
+    Df2State highPass350Hz[kChannels];
+    Df2State ratioLowPass8Hz;
+    Df2State ratioLowPass4Hz;
+    Df2State midLowPass1Hz;
+    Df2State heldLowPass4Hz;
+};
+} // namespace tavrin
