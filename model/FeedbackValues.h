@@ -28,8 +28,10 @@ struct FeedbackValues
     Stereo overshootDivisor {};
 
     // Side-chain analysis -> output limiter: the slow gain element V (the limiter floors it at
-    // 1e-7 when it reads it) and the transient feedback term Fb per channel.
-    double limiterSlowGain = 0.0;
+    // 1e-7 when it reads it) and the transient feedback term Fb per channel. V divides the
+    // limiter's input and is at least 1 after every step, so it restarts from 1 (not 0, which
+    // would boost the first sample after a reset by 140 dB).
+    double limiterSlowGain = 1.0;
     Stereo limiterFeedback {};
 
     // Side-chain analysis -> codec preparation: the held HF emphasis level Lh.

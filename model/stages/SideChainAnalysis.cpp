@@ -22,6 +22,7 @@ double meterDb (double gain) noexcept
 
 void SideChainAnalysis::initialize() noexcept
 {
+    stereoDifference.reset();
     weightedLevel.initialize();
     slowGain.reset();
     transientFeedback.reset();

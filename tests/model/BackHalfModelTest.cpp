@@ -110,6 +110,21 @@ TEST (BackHalfModel, TruePeakStaysUnderTheCeilingOnDenseProgrammeAndClicks)
     }
 }
 
+TEST (BackHalfModel, ReinitialisingDuringProgrammeKeepsTheOutputUnderTheCeiling)
+{
+    // initialize() resets the slow gain element to 0 (the limiter floors it at 1e-7): the
+    // restart must not let a burst through.
+    auto m = makeModel (1.0, -1.0);
+    DenseProgramme programme;
+    for (int n = 0; n < 4 * kRate; ++n)
+    {
+        const Stereo x = programme.next();
+        rootStep (*m, x[0], x[1]);
+    }
+    m->initialize();
+    EXPECT_LE (outputTruePeakDb (*m, programme, 4, 0), -1.0);
+}
+
 TEST (BackHalfModel, CodecChoiceDecidesWhetherBassStaysStereo)
 {
     const Stereo leftOnly { 0.25, 0.0 };

@@ -14,6 +14,13 @@ struct StereoDifferenceMeasure
     // x: the limiter's faded input pair. Returns w.
     double process (const Stereo& x) noexcept;
 
+    // Envelope and hold value back to 0; the filters keep running.
+    void reset() noexcept
+    {
+        envelope = 0.0;
+        hold = 0.0;
+    }
+
     double envelope = 0.0;   // e
     double hold = 0.0;       // H
     double ratio = 0.0;      // rho of the last step
