@@ -64,6 +64,10 @@ void Tavrin7_TV6f::initialize() noexcept
 
     for (int i = 0; i < kNoiseGenerators; ++i)
         noise[static_cast<std::size_t> (i)].seed (Q7s_DSP_P::noiseSeeds[i]);
+
+    meterStartupRamp = 0.0;
+    loudnessMeter.initialize ({ Q7s_DSP_P::meterChannelWeights[0], Q7s_DSP_P::meterChannelWeights[1] });
+    loudnessReadouts.initialize();
 }
 
 void Tavrin7_TV6f::Q7s_DSP_TavrinQ7s_DSP() noexcept

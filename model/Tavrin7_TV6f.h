@@ -2,6 +2,7 @@
 
 #include "FeedbackValues.h"
 #include "ModelIO.h"
+#include "LoudnessMeter.h"
 #include "Q7s_DSP_P.h"
 #include "dsp/NoiseGenerator.h"
 #include "dsp/OnePole.h"
@@ -15,6 +16,7 @@
 #include "stages/InputConditioning.h"
 #include "stages/OutputLimiter.h"
 #include "stages/SideChainAnalysis.h"
+#include "readouts/LoudnessReadouts.h"
 
 #include <array>
 #include <cstddef>
@@ -49,6 +51,12 @@ public:
 
     // Root-step state: smooths the loudness target gain; initialize() leaves it running.
     OnePoleLowPass targetSmoother;
+
+    // Root-step loudness measurement: fade-in of the meter input, the BS.1770 meter (stepped by
+    // the root step, not by the core step) and the readouts derived from it.
+    double meterStartupRamp = 0.0;
+    LoudnessMeterState loudnessMeter;
+    LoudnessReadouts loudnessReadouts;
 
     // Stages, in processing order.
     InputConditioning inputConditioning;

@@ -2,12 +2,23 @@
 
 #include "../model/Tavrin7_TV6f.h"
 
+#include <cstddef>
+
 namespace tavrin
 {
 namespace
 {
 // Bilinear 2 Hz low-pass on the loudness target gain (unity gain at DC).
 constexpr OnePoleCoefficients kTargetSmoother { 0.00013088256215979698, 0.9997382348756805 };
+
+// Fade-in of the meter input: closes 1% of the distance to 1 per step, rising or falling.
+constexpr double kMeterRampRate = 0.01;
+
+double advanceMeterRamp (double s) noexcept
+{
+    const double d = 1.0 - s;
+    return s + (kMeterRampRate * (d > 0.0 ? d : 0.0) + kMeterRampRate * (d < 0.0 ? d : 0.0));
+}
 } // namespace
 
 void rootStep (Tavrin7_TV6f& m, double left, double right) noexcept
@@ -30,6 +41,30 @@ void rootStep (Tavrin7_TV6f& m, double left, double right) noexcept
     c.unused = e * Q7s_DSP_P::unusedControl;
 
     m.Q7s_DSP_TavrinQ7s_DSP();
+
+    // Loudness measurement of the output.
+    m.meterStartupRamp = advanceMeterRamp (m.meterStartupRamp);
+    const double ramp = m.meterStartupRamp;
+
+    LoudnessMeterState& meter = m.loudnessMeter;
+    for (std::size_t ch = 0; ch < kChannels; ++ch)
+    {
+        if (meter.channelWeights[ch] != Q7s_DSP_P::meterChannelWeights[ch])
+        {
+            if (meter.initialised == 1)
+                meter.propertiesChanged = true;
+            meter.channelWeights[ch] = Q7s_DSP_P::meterChannelWeights[ch];
+        }
+    }
+
+    Stereo measured;
+    for (std::size_t ch = 0; ch < kChannels; ++ch)
+        measured[ch] = m.out.output[ch] * Q7s_DSP_P::measuredSignalGain * ramp;
+
+    double momentaryLufs = 0.0;
+    double shortTermLufs = 0.0;
+    Q7s_DSP_SystemCore_step (meter, measured, momentaryLufs, shortTermLufs);
+    m.loudnessReadouts.update (momentaryLufs, shortTermLufs, c.targetGain, m.counters);
 
     m.counters.advance();
 }
