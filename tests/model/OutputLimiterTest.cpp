@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -83,6 +84,23 @@ TEST (MovingMaximum, HoldsThePeakForThirtyTwoStepsIncludingTheCurrent)
     EXPECT_DOUBLE_EQ (m.process (1.0), 1.0);   // the peak has left the store
     EXPECT_TRUE (m.holdsCurrent());
     EXPECT_DOUBLE_EQ (m.process (std::nan ("")), 1.0);   // NaN passed over
+}
+
+TEST (MovingMaximum, AgreesWithAScanOfTheLastThirtyTwoValues)
+{
+    MovingMaximum<32> m;
+    std::vector<double> x (32, 0.0);   // the cleared store
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<double> u (0.0, 1.0);
+    for (int n = 0; n < 5000; ++n)
+    {
+        // Runs of falling, rising and repeated values exercise the candidate queue.
+        const double v = n % 97 < 40 ? u (rng) : (n % 97 < 70 ? 1.0 - (n % 97) * 0.01 : 0.5);
+        x.push_back (v);
+        const double expected = *std::max_element (x.end() - 32, x.end());
+        ASSERT_DOUBLE_EQ (m.process (v), expected) << n;
+        ASSERT_EQ (m.holdsCurrent(), ! (expected > v)) << n;
+    }
 }
 
 TEST (LimiterGainComputer, LinkLevelClimbsOnePercentAndTheRiseIsLimited)

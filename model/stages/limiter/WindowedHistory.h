@@ -19,9 +19,15 @@ public:
         // Oldest of the N - 1 stored values sits at `oldest`; x goes at the end of the run.
         buffer[oldest + N - 1] = x;
         const double* run = &buffer[oldest];
-        double sum = 0.0;
-        for (std::size_t k = 0; k < N; ++k)
-            sum += window[k] * run[k];
+        // Four partial sums keep the multiply-adds independent of one another.
+        double partial[4] = { 0.0, 0.0, 0.0, 0.0 };
+        std::size_t k = 0;
+        for (; k + 4 <= N; k += 4)
+            for (std::size_t j = 0; j < 4; ++j)
+                partial[j] += window[k + j] * run[k + j];
+        for (; k < N; ++k)
+            partial[0] += window[k] * run[k];
+        const double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
 
         // x becomes part of the stored history; the oldest value drops out.
         buffer[oldest] = x;
