@@ -1,6 +1,7 @@
 #include "CodecPreparation.h"
 
 #include "../dsp/NanSafe.h"
+#include "../dsp/StereoMath.h"
 
 namespace tavrin
 {
@@ -39,6 +40,6 @@ Stereo CodecPreparation::process (const Inputs& in) noexcept
     const Stereo equalised = codecEq.process (balanced);
 
     const Stereo& chosen = index == kCodecWithEq ? equalised : balanced;
-    return { kOutputGain * chosen[0], kOutputGain * chosen[1] };
+    return scaled (chosen, kOutputGain);
 }
 } // namespace tavrin

@@ -1,6 +1,7 @@
 #include "OutputLimiter.h"
 
 #include "../dsp/NanSafe.h"
+#include "../dsp/StereoMath.h"
 
 namespace tavrin
 {
@@ -53,17 +54,16 @@ Stereo OutputLimiter::process (const Inputs& in, FeedbackValues& feedback) noexc
     // Band limit, start-up fade, +5 dB.
     const Stereo bandLimited = bandLimitIn.process (kBandLimit19kHz, in.audio);
     fade = maxOf (kMinFade, fadeSmoother.process (kLowPass0_2Hz, 1.0));
-    for (int c = 0; c < kChannels; ++c)
-        faded[c] = bandLimited[c] * kInputGain * fade;
+    faded = scaled (bandLimited, kInputGain * fade);
 
     // Level normalisation by the slow gain element of the previous step.
     feedback.limiterSlowGain = maxOf (kMinSlowGain, feedback.limiterSlowGain);
     const double normalisation = maxOf (kMinStartupRamp, in.startupRamp) * (1.0 / feedback.limiterSlowGain) * 1.0
                                  * maxOf (kMinRatio, in.targetRatio);
-    const Stereo normalised { faded[0] * normalisation, faded[1] * normalisation };
+    const Stereo normalised = scaled (faded, normalisation);
 
     const Stereo u = clipper.process (normalised, in.targetRatio);
-    clipped = bandLimitOut.process (kBandLimit19kHz, { kClippedGain * u[0], kClippedGain * u[1] });
+    clipped = bandLimitOut.process (kBandLimit19kHz, scaled (u, kClippedGain));
 
     // Detector, moving maximum and smoothed level.
     const Stereo det = detector.process (clipped, in.noise);
@@ -82,7 +82,10 @@ Stereo OutputLimiter::process (const Inputs& in, FeedbackValues& feedback) noexc
 
     const Stereo& delayed = lookAhead.read();
     const double outputGain = kOutputGain * in.ceilingGain * in.masterGain;
-    return { delayed[0] / divisors[0] * outputGain, delayed[1] / divisors[1] * outputGain };
+    Stereo y {};
+    for (std::size_t c = 0; c < kChannels; ++c)
+        y[c] = delayed[c] / divisors[c] * outputGain;
+    return y;
 }
 
 void OutputLimiter::advance() noexcept

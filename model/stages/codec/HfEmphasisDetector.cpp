@@ -1,6 +1,7 @@
 #include "HfEmphasisDetector.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../dsp/StereoMath.h"
 
 #include <cmath>
 
@@ -72,9 +73,11 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
     for (int c = 0; c < kChannels; ++c)
         h[c] -= infrasonic[c];
 
-    const double level = maxOf (kNormaliserFloor, 2.0 * maxOf (std::abs (h[0]), std::abs (h[1])));
+    const double level = maxOf (kNormaliserFloor, 2.0 * largerMagnitude (h));
     const double envelope = normaliser.process (kNormaliserRates, level);
-    const Stereo u { h[0] / envelope, h[1] / envelope };
+    Stereo u {};
+    for (int c = 0; c < kChannels; ++c)
+        u[c] = h[c] / envelope;
 
     const Stereo bp = bandPass.process (kBandPass15To22kHz, u);
     Stereo emphasis {};
@@ -82,7 +85,7 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
         emphasis[c] = highPass10kHz[c].process (kHighPass10kHz, u[c]) + kBandPassWeight * bp[c];
     emphasis = lowPass14kHz.process (kLowPass14kHz, emphasis);
 
-    const Stereo p = peak.process (kPeakEstimator, { kEmphasisGain * emphasis[0], kEmphasisGain * emphasis[1] });
+    const Stereo p = peak.process (kPeakEstimator, scaled (emphasis, kEmphasisGain));
     for (int c = 0; c < kChannels; ++c)
     {
         double& e = followers[c];

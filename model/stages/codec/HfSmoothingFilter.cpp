@@ -1,6 +1,7 @@
 #include "HfSmoothingFilter.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../dsp/StereoMath.h"
 
 #include <array>
 #include <cmath>
@@ -27,7 +28,7 @@ constexpr double kHoldFallRate = 0.0009 * 1.0;
 
 Stereo HfSmoothingFilter::process (const Stereo& x, int codecIndex, bool codecOn, double noise, double levelHold) noexcept
 {
-    const Stereo xA { kMinus12Db * x[0], kMinus12Db * x[1] };
+    const Stereo xA = scaled (x, kMinus12Db);
 
     const Stereo followers = detector.process (xA, noise);
     peakFollowerMax = maxOf (followers[0], followers[1]);

@@ -1,6 +1,7 @@
 #include "LowFrequencyClipper.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../dsp/StereoMath.h"
 
 namespace tavrin
 {
@@ -26,7 +27,6 @@ Stereo LowFrequencyClipper::process (const Stereo& x, double targetRatio) noexce
         removed[c] = clampTo (x[c], -clipLimit, clipLimit) - x[c];
     const Stereo lowRemoved = residualLowPass300Hz.process (kLowPass300Hz, removed);
 
-    const Stereo& delayed = alignment.read();
-    return { delayed[0] + lowRemoved[0], delayed[1] + lowRemoved[1] };
+    return added (alignment.read(), lowRemoved);
 }
 } // namespace tavrin

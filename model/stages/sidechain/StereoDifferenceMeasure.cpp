@@ -1,6 +1,7 @@
 #include "StereoDifferenceMeasure.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../dsp/StereoMath.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ double StereoDifferenceMeasure::process (const Stereo& x) noexcept
     for (int c = 0; c < kChannels; ++c)
         h[c] = highPass350Hz[c].process (kHighPass350Hz, x[c]);
 
-    const double level = clampTo (maxOf (kEnvelopeInputGain * std::abs (h[0]), kEnvelopeInputGain * std::abs (h[1])), kEnvelopeFloor, kInfinity);
+    const double level = clampTo (kEnvelopeInputGain * largerMagnitude (h), kEnvelopeFloor, kInfinity);
     const double rate = (envelope < level ? kEnvelopeRiseRate : 0.0) + (level < kEnvelopeHoldShare * envelope ? kEnvelopeFallRate : 0.0);
     envelope += (level - envelope) * rate;
 

@@ -1,6 +1,7 @@
 #include "WeightedLevel.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../dsp/StereoMath.h"
 
 namespace tavrin
 {
@@ -31,14 +32,15 @@ void WeightedLevel::initialize() noexcept
 Stereo WeightedLevel::process (const Stereo& x, double startupRamp) noexcept
 {
     const double gain = maxOf (kMinStartupRamp, startupRamp) * kInputGain;
-    const Stereo highPassed = highPass.process (kHighPass, { x[0] * gain, x[1] * gain });
+    const Stereo highPassed = highPass.process (kHighPass, scaled (x, gain));
 
     previousWeighted = weighted;
     weighted = Q7s_DSP_WeightingFilter1 (kWeighting, highPassed);
     const Stereo smooth = smoother60Hz.process (kLowPass60Hz, weighted);
 
-    const Stereo tilt { previousWeighted[0] - smooth[0] + kTiltShare * smooth[0],
-                        previousWeighted[1] - smooth[1] + kTiltShare * smooth[1] };
+    Stereo tilt {};
+    for (int c = 0; c < kChannels; ++c)
+        tilt[c] = previousWeighted[c] - smooth[c] + kTiltShare * smooth[c];
     return Q7s_DSP_SingleBandParametricEQ (presenceLift, tilt, kLiftCentreHz, kLiftGainDb, kLiftBandwidthHz);
 }
 } // namespace tavrin
