@@ -1,0 +1,138 @@
+# The plug-in (LV2, VST3, Standalone; AU on Apple), the renderer and the processor tests.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+
+set(TAVRIN_FORMATS LV2 VST3 Standalone)
+if(APPLE)
+    list(APPEND TAVRIN_FORMATS AU)
+endif()
+
+set(TAVRIN_LV2_URI "https://olventaudio.com/plugins/TavrinQ7s")
+
+juce_add_plugin(TavrinQ7s
+    PRODUCT_NAME "TavrinQ7s"
+    COMPANY_NAME "OlventAudio"
+    COMPANY_WEBSITE "https://olventaudio.com"
+    BUNDLE_ID "com.olventaudio.TavrinQ7s"
+    PLUGIN_MANUFACTURER_CODE Olvt
+    PLUGIN_CODE Tq7s
+    FORMATS ${TAVRIN_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    AU_EXPORT_PREFIX TavrinQ7sAU
+    LV2URI "${TAVRIN_LV2_URI}"
+    VST3_CATEGORIES Fx Dynamics Mastering)
+
+juce_generate_juce_header(TavrinQ7s)
+
+file(GLOB TAVRIN_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/processor/*.cpp
+    ${CMAKE_SOURCE_DIR}/presets/*.cpp
+    ${CMAKE_SOURCE_DIR}/gui/*.cpp)
+list(REMOVE_ITEM TAVRIN_PLUGIN_SOURCES ${CMAKE_SOURCE_DIR}/processor/RootStep.cpp)
+target_sources(TavrinQ7s PRIVATE ${TAVRIN_PLUGIN_SOURCES})
+
+# Embedded resources: SVG artwork and factory presets from the tree, Roboto from the system.
+file(GLOB TAVRIN_RESOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/resources/*.svg
+    ${CMAKE_SOURCE_DIR}/resources/presets/*.tprst)
+find_file(TAVRIN_ROBOTO_TTF Roboto-Regular.ttf
+    PATHS /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF /usr/share/fonts/truetype/roboto/unhinted
+    NO_DEFAULT_PATH)
+if(TAVRIN_ROBOTO_TTF)
+    list(APPEND TAVRIN_RESOURCES ${TAVRIN_ROBOTO_TTF})
+else()
+    message(FATAL_ERROR "Roboto-Regular.ttf not found: install fonts-roboto-unhinted")
+endif()
+juce_add_binary_data(TavrinQ7sData NAMESPACE BinaryData SOURCES ${TAVRIN_RESOURCES})
+set_target_properties(TavrinQ7sData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+target_compile_definitions(TavrinQ7s
+    PUBLIC
+        JucePlugin_LV2URI="${TAVRIN_LV2_URI}"
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+
+target_link_libraries(TavrinQ7s
+    PRIVATE
+        TavrinQ7sData
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        tavrin_model
+        PkgConfig::JUCE_CODECS
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# The renderer and the tests link the plug-in's shared code directly: they see the same
+# processor, built once.
+add_library(tavrin_shared_code INTERFACE)
+target_link_libraries(tavrin_shared_code INTERFACE TavrinQ7s TavrinQ7sData)
+target_include_directories(tavrin_shared_code INTERFACE
+    $<TARGET_PROPERTY:TavrinQ7s,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tavrin_shared_code INTERFACE
+    $<TARGET_PROPERTY:TavrinQ7s,COMPILE_DEFINITIONS>)
+
+file(GLOB TAVRIN_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp)
+add_executable(tavrinq7s-render ${TAVRIN_RENDER_SOURCES})
+target_link_libraries(tavrinq7s-render PRIVATE tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128)
+set_target_properties(tavrinq7s-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+if(TAVRIN_BUILD_TESTS)
+    file(GLOB TAVRIN_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/processor/*.cpp)
+    add_executable(tavrin_processor_tests ${TAVRIN_PROCESSOR_TESTS})
+    target_link_libraries(tavrin_processor_tests PRIVATE tavrin_shared_code GTest::gtest)
+    target_compile_definitions(tavrin_processor_tests PRIVATE
+        TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
+    add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+
+    add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
+        -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test
+        -P ${CMAKE_SOURCE_DIR}/tests/cli/RendererCli.cmake)
+    set_tests_properties(renderer_cli PROPERTIES LABELS cli)
+endif()
+
+# A small host that loads the built bundles through the framework's plug-in hosting.
+if(TAVRIN_BUILD_TESTS)
+    add_executable(tavrin_host_tests ${CMAKE_SOURCE_DIR}/tests/host/PluginHostTest.cpp)
+    target_link_libraries(tavrin_host_tests PRIVATE
+        juce::juce_audio_processors
+        juce::juce_recommended_config_flags
+        PkgConfig::JUCE_CODECS
+        GTest::gtest)
+    target_compile_definitions(tavrin_host_tests PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1
+        TAVRIN_LV2_URI="${TAVRIN_LV2_URI}"
+        TAVRIN_ARTEFACTS_DIR="$<TARGET_FILE_DIR:TavrinQ7s>")
+    add_dependencies(tavrin_host_tests TavrinQ7s_VST3 TavrinQ7s_LV2)
+    gtest_discover_tests(tavrin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+endif()
+
+# The LV2 bundle in a real host (jalv on a dummy JACK server); skipped where jalv is missing.
+if(TAVRIN_BUILD_TESTS)
+    add_test(NAME lv2_in_jalv COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lv2/jalv_check.sh
+        $<TARGET_FILE_DIR:TavrinQ7s>/LV2 ${TAVRIN_LV2_URI})
+    set_tests_properties(lv2_in_jalv PROPERTIES LABELS host SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()

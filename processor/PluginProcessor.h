@@ -1,0 +1,84 @@
+#pragma once
+
+#include "../presets/PresetManager.h"
+#include "ParameterSnapshot.h"
+#include "TavrinProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+
+class TavrinQ7AudioProcessor : public juce::AudioProcessor,
+                               public tavrin::PresetManager::Listener
+{
+public:
+    static constexpr int latencySamples = 108;
+
+    TavrinQ7AudioProcessor();
+    ~TavrinQ7AudioProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockLength) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "TavrinQ7s"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Parameters and their mapping onto the model inputs.
+    tavrin::ParameterSnapshot getParameters() const noexcept;
+    void updateParametersUnchecked() noexcept;
+    void initExternalParams() noexcept;
+    void initInternalParams();
+
+    // PresetManager::Listener
+    void currentPresetChanged (const juce::String& name) override;
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return state; }
+    tavrin::PresetManager& getPresetManager() noexcept { return *presetManager; }
+    tavrin::TavrinProcessor& getTavrinProcessor() noexcept { return tavrinProcessor; }
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState state;
+
+    std::atomic<bool> metersReady { false };
+    std::atomic<bool> bypassed { false };
+    std::atomic<bool> levelsShowOutput { false };
+    std::atomic<bool> fullUpdatePending { false };
+
+private:
+    void updateParameters() noexcept;
+    void writeModelInput (tavrin::ParameterCell& cell, float decibels) noexcept;
+    void applyBypass (bool bypass) noexcept;
+
+    tavrin::TavrinProcessor tavrinProcessor;
+    tavrin::ParameterSnapshot lastParameters;
+    std::unique_ptr<tavrin::PresetManager> presetManager;
+    juce::dsp::DryWetMixer<float> mixer { latencySamples };
+
+    // Raw parameter values, looked up once.
+    std::array<std::atomic<float>*, 16> rawParameters {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinQ7AudioProcessor)
+};

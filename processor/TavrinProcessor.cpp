@@ -1,0 +1,67 @@
+#include "TavrinProcessor.h"
+
+#include "RootStep.h"
+
+#include <cmath>
+
+namespace tavrin
+{
+namespace
+{
+// Linear gain of a meter value in dB; -100 dB or less is exactly 0.
+float meterGain (double decibels) noexcept
+{
+    return decibels > -100.0 ? static_cast<float> (std::pow (10.0, 0.05 * decibels)) : 0.0f;
+}
+} // namespace
+
+TavrinProcessor::TavrinProcessor() : model (std::make_unique<Tavrin7_TV6f>())
+{
+    model->initialize();
+    grMeterPeaks.ensureStorageAllocated (meterCount);
+}
+
+void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount)
+{
+    spec = { sampleRate, maximumBlockLength, channelCount };
+    model->initialize();
+    for (auto& b : grMeterBuffers)
+    {
+        b.setSize (1, (int) maximumBlockLength, false, false, false);
+        juce::FloatVectorOperations::fill (b.getWritePointer (0), 1.0f, (int) maximumBlockLength);
+    }
+    freezeGateState.exchange (0);
+}
+
+void TavrinProcessor::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    auto& m = *model;
+    const int capacity = grMeterBuffers[0].getNumSamples();
+    for (int j = 0; j < numSamples; ++j)
+    {
+        rootStep (m, (double) left[j], (double) right[j]);
+        left[j] = (float) m.out.output[0];
+        right[j] = (float) m.out.output[1];
+        if (j < capacity)
+            for (int k = 0; k < meterCount; ++k)
+                grMeterBuffers[(size_t) k].setSample (0, j, meterGain (m.out.meterDb[(size_t) k]));
+        freezeGateState.store ((int32_t) m.out.freezeGate, std::memory_order_relaxed);
+    }
+    updateMeterPeaks();
+}
+
+void TavrinProcessor::updateMeterPeaks() noexcept
+{
+    for (int k = 0; k < meterCount; ++k)
+    {
+        const auto& b = grMeterBuffers[(size_t) k];
+        const int scan = (int) std::min<int64_t> (peakScanLength, b.getNumSamples());
+        const float peak = b.hasBeenCleared() || scan <= 0 ? 0.0f : b.getMagnitude (0, 0, scan);
+        if (grMeterPeaks.size() <= k)
+            grMeterPeaks.add (peak);
+        else
+            grMeterPeaks.set (k, peak);
+        meterPeakCells[(size_t) k].store (peak, std::memory_order_relaxed);
+    }
+}
+} // namespace tavrin

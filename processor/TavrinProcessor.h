@@ -1,0 +1,53 @@
+#pragma once
+
+#include "../model/Tavrin7_TV6f.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+
+namespace tavrin
+{
+// The signal model together with the per-sample meter data the editor reads.
+class TavrinProcessor
+{
+public:
+    TavrinProcessor();
+
+    // Stores the spec, re-initialises the model and refills the meter buffers with unity.
+    void prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount);
+
+    // Steps the model over a stereo block in place and publishes the meter peaks.
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+
+    // Block peaks of the six meters over the first peakScanLength samples.
+    void updateMeterPeaks() noexcept;
+
+    Tavrin7_TV6f& getModel() noexcept { return *model; }
+    const Tavrin7_TV6f& getModel() const noexcept { return *model; }
+
+    // Latest block peak of meter k (linear gain), readable from any thread.
+    float getMeterPeak (int k) const noexcept { return meterPeakCells[(size_t) k].load (std::memory_order_relaxed); }
+
+    struct Spec
+    {
+        double sampleRate = 0.0;
+        uint32_t maximumBlockLength = 0;
+        uint32_t channelCount = 0;
+    };
+
+    static constexpr int meterCount = kMeterCount;
+    static constexpr int64_t peakScanLength = 128;
+
+    std::unique_ptr<Tavrin7_TV6f> model;
+    Spec spec;
+    std::array<juce::AudioBuffer<float>, meterCount> grMeterBuffers;
+    juce::Array<float> grMeterPeaks;
+    std::atomic<int32_t> freezeGateState { 0 };
+    std::atomic<bool> prepared { false };
+
+private:
+    std::array<std::atomic<float>, meterCount> meterPeakCells {};
+};
+} // namespace tavrin

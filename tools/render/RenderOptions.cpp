@@ -1,0 +1,192 @@
+#include "RenderOptions.h"
+
+#include "processor/ExternalParameters.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tavrin::render
+{
+namespace
+{
+constexpr int kMaxBlockSize = 1 << 16;
+constexpr const char* kDefaultDemoOutput = "tavrinq7s-demo.wav";
+
+int findParameter (const juce::String& id)
+{
+    for (int i = 0; i < kNumExternalParams; ++i)
+        if (tavParamIDs[(size_t) i] == id)
+            return i;
+    return -1;
+}
+
+juce::String validIds()
+{
+    juce::StringArray ids;
+    for (const auto& id : tavParamIDs)
+        ids.add ("\"" + id + "\"");
+    return ids.joinIntoString (", ");
+}
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    const double value = std::strtod (utf8.c_str(), &end);
+    if (end == utf8.c_str() || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String formatValue (float v)
+{
+    return juce::String (v, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+}
+} // namespace
+
+std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error)
+{
+    RenderOptions o;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        auto needValue = [&] (const juce::String& option) -> std::optional<juce::String> {
+            if (i + 1 >= args.size())
+            {
+                error = option + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+
+        if (a == "-h" || a == "--help")
+            o.showHelp = true;
+        else if (a == "--list-params")
+            o.listParams = true;
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--block")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            const auto n = parseNumber (*v);
+            if (! n || *n != std::floor (*n) || *n < 1 || *n > kMaxBlockSize)
+            {
+                error = "--block must be a whole number from 1 to " + juce::String (kMaxBlockSize) + ", got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.blockSize = (int) *n;
+        }
+        else if (a == "--set")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            if (! v->containsChar ('='))
+            {
+                error = "--set expects ID=VALUE, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto valueText = v->fromFirstOccurrenceOf ("=", false, false);
+            const int index = findParameter (id);
+            if (index < 0)
+            {
+                error = "unknown parameter \"" + id + "\"; valid IDs: " + validIds();
+                return std::nullopt;
+            }
+            const auto value = parseNumber (valueText);
+            if (! value)
+            {
+                error = "value for \"" + id + "\" is not a number: \"" + valueText + "\"";
+                return std::nullopt;
+            }
+            const auto& range = tavParamRanges[(size_t) index];
+            if (*value < range.start || *value > range.end)
+            {
+                error = "value " + valueText.trim() + " for \"" + id + "\" is outside its range "
+                        + formatValue (range.start) + " to " + formatValue (range.end);
+                return std::nullopt;
+            }
+            o.parameterValues.emplace_back (id, (float) *value);
+        }
+        else if (a.startsWith ("-") && a != "-")
+        {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+        else
+            positional.add (a);
+    }
+
+    if (o.showHelp || o.listParams)
+        return o;
+
+    if (o.demo)
+    {
+        if (positional.size() > 1)
+        {
+            error = "--demo takes at most one output path";
+            return std::nullopt;
+        }
+        o.outputPath = positional.isEmpty() ? juce::String (kDefaultDemoOutput) : positional[0];
+        return o;
+    }
+
+    if (positional.size() != 2)
+    {
+        error = positional.isEmpty() ? "missing input and output paths (see --help)"
+                                     : (positional.size() == 1 ? "missing output path (see --help)"
+                                                               : "too many paths: expected INPUT OUTPUT");
+        return std::nullopt;
+    }
+    o.inputPath = positional[0];
+    o.outputPath = positional[1];
+    return o;
+}
+
+juce::String usageText()
+{
+    return juce::String (
+        "Usage:\n"
+        "  tavrinq7s-render [options] INPUT OUTPUT   process an audio file\n"
+        "  tavrinq7s-render --demo [OUTPUT]          render the built-in demo programme\n"
+        "                                            (default output: ")
+        + kDefaultDemoOutput + ")\n"
+        "\n"
+        "INPUT may be WAV, AIFF or FLAC; OUTPUT is written in the same format and bit depth.\n"
+        "\n"
+        "Options:\n"
+        "  --set ID=VALUE   set a parameter in plain units, e.g. --set Drive=20 or\n"
+        "                   --set \"Freeze Gate Threshold=-40\" (repeatable)\n"
+        "  --block N        samples per processing block (default 512)\n"
+        "  --list-params    list the parameters with range, step and default\n"
+        "  --demo           process the built-in demo programme (about 30 s)\n"
+        "  -h, --help       show this help\n";
+}
+
+juce::String parameterListText()
+{
+    juce::String text;
+    text << juce::String ("ID").paddedRight (' ', 24) << juce::String ("range").paddedRight (' ', 16)
+         << juce::String ("step").paddedRight (' ', 8) << "default\n";
+    for (size_t i = 0; i < (size_t) kNumExternalParams; ++i)
+    {
+        const auto& r = tavParamRanges[i];
+        const bool isSwitch = tavParamType[i] == switchParam;
+        const auto step = isSwitch ? juce::String ("switch") : formatValue (r.interval);
+        const auto def = isSwitch ? juce::String (tavParamDefaults[i] != 0.0f ? "1 (on)" : "0 (off)")
+                                  : formatValue (tavParamDefaults[i]) + tavParamSuffix[i];
+        text << tavParamIDs[i].paddedRight (' ', 24)
+             << (formatValue (r.start) + " to " + formatValue (r.end)).paddedRight (' ', 16)
+             << step.paddedRight (' ', 8) << def << "\n";
+    }
+    return text;
+}
+} // namespace tavrin::render

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavrin::render
+{
+struct RenderOptions
+{
+    bool showHelp = false;
+    bool listParams = false;
+    bool demo = false;
+    int blockSize = 512;
+    juce::String inputPath;
+    juce::String outputPath;
+    std::vector<std::pair<juce::String, float>> parameterValues; // --set ID=VALUE, in order
+};
+
+// Parses the command line (without the program name). On failure returns nothing and sets
+// `error` to a one-line message.
+std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error);
+
+juce::String usageText();
+
+// One line per parameter: ID, range, step, default.
+juce::String parameterListText();
+} // namespace tavrin::render

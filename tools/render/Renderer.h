@@ -1,0 +1,18 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tavrin::render
+{
+// Runs a buffer through a fresh processor exactly as a host would: prepareToPlay at the given
+// rate, then processBlock in blocks of blockSize. Mono buffers run as L = R and come back mono.
+juce::AudioBuffer<float> processLikeHost (const juce::AudioBuffer<float>& input, double sampleRate,
+                                          int blockSize,
+                                          const std::vector<std::pair<juce::String, float>>& parameterValues);
+
+// Reads, processes and writes according to the options. Returns 0 on success; on failure
+// prints one line to stderr, leaves no output behind and returns non-zero.
+int runRender (const RenderOptions& options);
+} // namespace tavrin::render

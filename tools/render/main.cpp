@@ -1,0 +1,34 @@
+#include "RenderOptions.h"
+#include "Renderer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = tavrin::render::parseArguments (args, error);
+    if (! options)
+    {
+        std::cerr << "tavrinq7s-render: error: " << error << std::endl;
+        return 2;
+    }
+    if (options->showHelp)
+    {
+        std::cout << tavrin::render::usageText();
+        return 0;
+    }
+    if (options->listParams)
+    {
+        std::cout << tavrin::render::parameterListText();
+        return 0;
+    }
+    return tavrin::render::runRender (*options);
+}
