@@ -48,6 +48,16 @@ void TavrinProcessor::processStereo (float* left, float* right, int numSamples) 
         freezeGateState.store ((int32_t) m.out.freezeGate, std::memory_order_relaxed);
     }
     updateMeterPeaks();
+    publishReadouts();
+}
+
+void TavrinProcessor::publishReadouts() noexcept
+{
+    const auto& r = model->loudnessReadouts;
+    readouts.momentary.store ((float) r.momentaryFrame[0], std::memory_order_relaxed);
+    readouts.shortTerm.store ((float) r.shortTermFrame[0], std::memory_order_relaxed);
+    readouts.longTerm.store ((float) r.longTermReadout, std::memory_order_relaxed);
+    readouts.secondFlag.store (model->out.secondFlag, std::memory_order_relaxed);
 }
 
 void TavrinProcessor::updateMeterPeaks() noexcept

@@ -30,6 +30,16 @@ public:
     // Latest block peak of meter k (linear gain), readable from any thread.
     float getMeterPeak (int k) const noexcept { return meterPeakCells[(size_t) k].load (std::memory_order_relaxed); }
 
+    // Loudness readouts and the second indicator as of the end of the last processed block.
+    struct Readouts
+    {
+        std::atomic<float> momentary { 0.0f };     // first slot of the momentary frame, LUFS
+        std::atomic<float> shortTerm { 0.0f };     // first slot of the short-term frame, LUFS
+        std::atomic<float> longTerm { 0.0f };      // long-term display readout, LUFS
+        std::atomic<uint8_t> secondFlag { 0 };
+    };
+    const Readouts& getReadouts() const noexcept { return readouts; }
+
     struct Spec
     {
         double sampleRate = 0.0;
@@ -48,6 +58,9 @@ public:
     std::atomic<bool> prepared { false };
 
 private:
+    void publishReadouts() noexcept;
+
     std::array<std::atomic<float>, meterCount> meterPeakCells {};
+    Readouts readouts;
 };
 } // namespace tavrin
