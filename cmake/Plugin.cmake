@@ -36,7 +36,8 @@ juce_generate_juce_header(TavrinQ7s)
 file(GLOB TAVRIN_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/processor/*.cpp
     ${CMAKE_SOURCE_DIR}/presets/*.cpp
-    ${CMAKE_SOURCE_DIR}/gui/*.cpp)
+    ${CMAKE_SOURCE_DIR}/gui/*.cpp
+    ${CMAKE_SOURCE_DIR}/gui/meters/*.cpp)
 list(REMOVE_ITEM TAVRIN_PLUGIN_SOURCES ${CMAKE_SOURCE_DIR}/processor/RootStep.cpp)
 target_sources(TavrinQ7s PRIVATE ${TAVRIN_PLUGIN_SOURCES})
 
@@ -103,6 +104,12 @@ if(TAVRIN_BUILD_TESTS)
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
     add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+
+    # Editor pages and meters, painted headlessly.
+    file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
+    add_executable(tavrin_gui_tests ${TAVRIN_GUI_TESTS})
+    target_link_libraries(tavrin_gui_tests PRIVATE tavrin_shared_code GTest::gtest)
+    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui)
 
     add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
         -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test
