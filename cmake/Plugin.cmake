@@ -95,6 +95,13 @@ add_executable(tavrinq7s-render ${TAVRIN_RENDER_SOURCES})
 target_link_libraries(tavrinq7s-render PRIVATE tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128)
 set_target_properties(tavrinq7s-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# Screenshots of the editor's pages with audio running (tools/screenshot-pages.sh).
+add_executable(tavrinq7s-page-shots
+    ${CMAKE_SOURCE_DIR}/tools/screenshots/PageShots.cpp
+    ${CMAKE_SOURCE_DIR}/tools/render/DemoProgramme.cpp)
+target_link_libraries(tavrinq7s-page-shots PRIVATE tavrin_shared_code)
+set_target_properties(tavrinq7s-page-shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
 if(TAVRIN_BUILD_TESTS)
     file(GLOB TAVRIN_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/processor/*.cpp)
     add_executable(tavrin_processor_tests ${TAVRIN_PROCESSOR_TESTS})
