@@ -17,11 +17,25 @@ public:
         virtual void currentPresetChanged (const juce::String& name) = 0;
     };
 
+    static const juce::String extension;
+    static juce::File getDefaultDirectory();
+
     explicit PresetManager (juce::AudioProcessorValueTreeState& state);
     ~PresetManager() override;
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+
+    juce::StringArray getDefultPresets() const;
+    juce::StringArray getUserPresets() const;
+
+    void loadDefaultPreset (const juce::String& name);
+    void loadPreset (const juce::String& name);
+    void loadPresetFromFile (const juce::File& file);
+
+    juce::Value currentPreset;
+    juce::Value currentPresetDirectory;
+    juce::Value isDefaultPreset;
 
 private:
     juce::AudioProcessorValueTreeState& state;
