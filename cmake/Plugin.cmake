@@ -112,11 +112,11 @@ if(TAVRIN_BUILD_TESTS)
     gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
     add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
 
-    # Editor pages and meters, painted headlessly.
-    file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
-    add_executable(tavrin_gui_tests ${TAVRIN_GUI_TESTS})
-    target_link_libraries(tavrin_gui_tests PRIVATE tavrin_shared_code GTest::gtest)
-    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui)
+    # The editor's pages and meters, painted into images: no display needed.
+    file(GLOB TAVRIN_PAGES_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/pages/*.cpp)
+    add_executable(tavrin_pages_tests ${TAVRIN_PAGES_TESTS})
+    target_link_libraries(tavrin_pages_tests PRIVATE tavrin_shared_code GTest::gtest)
+    gtest_discover_tests(tavrin_pages_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
 
     add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
         -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test

@@ -9,7 +9,7 @@ int main (int argc, char** argv)
 
     // Every processor creates the preset folder: keep the tests out of the user's own.
     const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tavrin-gui-tests", "");
+                                  .getNonexistentChildFile ("tavrin-pages-tests", "");
     tavrin::PresetManager::setDefaultDirectory (presetFolder);
 
     ::testing::InitGoogleTest (&argc, argv);

@@ -1,4 +1,4 @@
-#include "GuiTestUtils.h"
+#include "PageTestUtils.h"
 
 #include "gui/OlventColours.h"
 #include "gui/meters/LUFSMultiPaint.h"

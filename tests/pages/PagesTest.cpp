@@ -1,4 +1,4 @@
-#include "GuiTestUtils.h"
+#include "PageTestUtils.h"
 
 #include "gui/CodecTab.h"
 #include "gui/LoudnessTab.h"
