@@ -117,6 +117,11 @@ if(TAVRIN_BUILD_TESTS)
     add_executable(tavrin_pages_tests ${TAVRIN_PAGES_TESTS})
     target_link_libraries(tavrin_pages_tests PRIVATE tavrin_shared_code GTest::gtest)
     gtest_discover_tests(tavrin_pages_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
+    # The pages in a real window with audio running: build/page-shots/*.png.
+    add_test(NAME page_screenshots COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot-pages.sh
+        ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/page-shots)
+    set_tests_properties(page_screenshots PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_dependencies(tavrin_pages_tests tavrinq7s-page-shots)
 
     add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
         -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -67,18 +68,13 @@ juce::TabbedComponent* findTabs (juce::Component& c)
     return nullptr;
 }
 
-void runFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 // The window as the X server shows it when ffmpeg can grab it, else as the window paints itself.
 juce::Image capture (juce::Component& window, const juce::File& file)
 {
     const auto area = window.getScreenBounds();
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
     juce::ChildProcess grab;
-    const juce::StringArray command { "ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab",
+    const juce::StringArray command { "ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0",
                                       "-video_size", juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()),
                                       "-i", display + "+" + juce::String (area.getX()) + "," + juce::String (area.getY()),
                                       "-frames:v", "1", file.getFullPathName() };
@@ -107,54 +103,132 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b)
             n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
     return n;
 }
-} // namespace
-
-int main (int argc, char** argv)
+// The capture run, one step per timer expiry so that the message loop is never nested:
+// window up, audio running, each page selected and captured twice.
+class CaptureSession : private juce::Timer
 {
-    if (argc < 2)
+public:
+    CaptureSession (const juce::File& outputFolder, std::function<void (int)> finished)
+        : folder (outputFolder), onFinished (std::move (finished))
     {
-        std::fprintf (stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    juce::ScopedJuceInitialiser_GUI gui;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    folder.createDirectory();
+        folder.createDirectory();
+        processor.setPlayConfigDetails (2, 2, tavrin::render::kDemoSampleRate, kBlockSize);
+        processor.prepareToPlay (tavrin::render::kDemoSampleRate, kBlockSize);
 
-    TavrinQ7AudioProcessor processor;
-    processor.setPlayConfigDetails (2, 2, tavrin::render::kDemoSampleRate, kBlockSize);
-    processor.prepareToPlay (tavrin::render::kDemoSampleRate, kBlockSize);
-
-    int result = 0;
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        juce::DocumentWindow window ("TavrinQ7s", juce::Colours::black, 0, true);
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
+        editor.reset (processor.createEditorIfNeeded());
+        window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (editor.get(), true);
         window.setTopLeftPosition (0, 0);
         window.setVisible (true);
+        tabs = findTabs (*editor);
 
-        AudioFeed feed (processor, tavrin::render::makeDemoProgramme());
         feed.startThread (juce::Thread::Priority::highest);
 
-        auto* tabs = findTabs (*editor);
-        const juce::StringArray names { "processing", "loudness", "codec" };
-        for (int page = 0; page < names.size(); ++page)
+        for (int page = 0; page < pageNames.size(); ++page)
         {
-            if (tabs != nullptr)
-                tabs->setCurrentTabIndex (page);
-            runFor (kSettleMs);
-            const auto first = capture (window, folder.getChildFile (names[page] + "-1.png"));
-            runFor (kGapMs);
-            const auto second = capture (window, folder.getChildFile (names[page] + "-2.png"));
-            const int changed = countDifferentPixels (first, second);
-            std::printf ("%s: %d pixels changed in 1 s\n", names[page].toRawUTF8(), changed);
-            if (tabs == nullptr)
-                break;
+            steps.push_back ({ 0, [this, page] { selectPage (page); } });
+            steps.push_back ({ kSettleMs, [this, page] { first = capture (*editor, shotFile (page, 1)); } });
+            steps.push_back ({ kGapMs, [this, page] { compareWithFirst (page); } });
         }
+        startTimer (1);
+    }
+
+    ~CaptureSession() override
+    {
+        stopTimer();
         feed.stopThread (2000);
         window.clearContentComponent();
-        processor.editorBeingDeleted (editor.get());
     }
-    return result;
-}
+
+private:
+    struct Step
+    {
+        int delayMs;
+        std::function<void()> action;
+    };
+
+    void timerCallback() override
+    {
+        stopTimer();
+        if (next == steps.size())
+        {
+            onFinished (result);
+            return;
+        }
+        steps[next++].action();
+        startTimer (next < steps.size() ? std::max (1, steps[next].delayMs) : 1);
+    }
+
+    void selectPage (int page)
+    {
+        if (tabs != nullptr)
+            tabs->setCurrentTabIndex (page);
+        else
+            result = 1;
+    }
+
+    juce::File shotFile (int page, int index) const
+    {
+        return folder.getChildFile (pageNames[page] + "-" + juce::String (index) + ".png");
+    }
+
+    void compareWithFirst (int page)
+    {
+        const auto second = capture (*editor, shotFile (page, 2));
+        const int changed = countDifferentPixels (first, second);
+        std::printf ("%s: %d pixels changed in 1 s\n", pageNames[page].toRawUTF8(), changed);
+        // The codec page has no meters; the other two must show the audio moving.
+        const bool hasMeters = page != pageNames.size() - 1;
+        if (! first.isValid() || ! second.isValid() || changed < 0 || (hasMeters && changed == 0))
+            result = 1;
+        std::fflush (stdout);
+    }
+
+    const juce::File folder;
+    std::function<void (int)> onFinished;
+    const juce::StringArray pageNames { "processing", "loudness", "codec" };
+    TavrinQ7AudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window { "TavrinQ7s", juce::Colours::black, 0, true };
+    juce::TabbedComponent* tabs = nullptr;
+    AudioFeed feed { processor, tavrin::render::makeDemoProgramme() };
+    std::vector<Step> steps;
+    size_t next = 0;
+    juce::Image first;
+    int result = 0;
+};
+
+// A standalone application, so that the framework installs its X error handlers.
+class PageShotsApp : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "TavrinQ7s page shots"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+        if (arguments.isEmpty())
+        {
+            std::fprintf (stderr, "usage: tavrinq7s-page-shots <output folder>\n");
+            setApplicationReturnValue (2);
+            quit();
+            return;
+        }
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0].unquoted());
+        session = std::make_unique<CaptureSession> (folder, [this] (int result) {
+            setApplicationReturnValue (result);
+            quit();
+        });
+    }
+
+    void shutdown() override { session.reset(); }
+
+private:
+    std::unique_ptr<CaptureSession> session;
+};
+} // namespace
+
+JUCE_CREATE_APPLICATION_DEFINE (PageShotsApp)
+JUCE_MAIN_FUNCTION_DEFINITION
