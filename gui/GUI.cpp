@@ -80,6 +80,7 @@ GUI::GUI (TavrinQ7AudioProcessor& p)
     addAndMakeVisible (titleMenu);
 
     updateVersionString();
+    processor.toggleLevelsMeter (processingTab.getLevels().getToggle().getToggleState(), tavrin::processingTab);
 
     stateTree().addListener (this);
 
@@ -153,6 +154,9 @@ void GUI::syncSelectedTabWithState()
 void GUI::loadNewState()
 {
     syncSelectedTabWithState();
+    processingTab.getLevels().loadButtonState();
+    loudnessTab.getLevels().loadButtonState();
+    processor.toggleLevelsMeter (processingTab.getLevels().getToggle().getToggleState(), tavrin::processingTab);
     // A session restore replaces the tree before the processor copies "bypassToggle" into its flag,
     // so the new tree is read here; a missing property means engaged, as the processor will decide.
     bypassButton.setToggleState ((bool) stateTree().getProperty (IDs::bypassToggle, false),

@@ -348,3 +348,33 @@ TEST (Pages, AutomationAfterCloseReachesNoDestroyedListener)
     automateAfterDestruction<CodecTab> (ids);
     SUCCEED();
 }
+
+TEST (Editor, OpensWithTheStoredLevelsChoices)
+{
+    auto processor = makeProcessor();
+    auto& tree = processor->getValueTreeState().state;
+    tree.setProperty (IDs::levelsToggleA, true, nullptr);
+    tree.setProperty (IDs::levelsToggleB, false, nullptr);
+    processor->levelsShowOutput = false;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    std::function<juce::TabbedComponent*(juce::Component&)> findTabs = [&] (juce::Component& c) -> juce::TabbedComponent* {
+        if (auto* t = dynamic_cast<juce::TabbedComponent*> (&c))
+            return t;
+        for (auto* child : c.getChildren())
+            if (auto* t = findTabs (*child))
+                return t;
+        return nullptr;
+    };
+    auto* tabs = findTabs (*editor);
+    ASSERT_NE (tabs, nullptr);
+    auto* processing = dynamic_cast<ProcessingTab*> (tabs->getTabContentComponent (0));
+    auto* loudness = dynamic_cast<LoudnessTab*> (tabs->getTabContentComponent (1));
+    ASSERT_TRUE (processing != nullptr && loudness != nullptr);
+
+    // The processing tab's choice goes to the processor; both panels show their stored choice.
+    EXPECT_TRUE (processor->levelsShowOutput.load());
+    EXPECT_TRUE (processing->getLevels().getToggle().getToggleState());
+    EXPECT_FALSE (loudness->getLevels().getToggle().getToggleState());
+    EXPECT_FALSE (processing->getLevels().getFreezeSlider().isVisible());
+}
