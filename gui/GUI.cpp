@@ -98,7 +98,7 @@ GUI::~GUI()
     titleMenu.setLookAndFeel (nullptr);
 }
 
-juce::ValueTree GUI::stateTree() const
+juce::ValueTree& GUI::stateTree() noexcept
 {
     return processor.getValueTreeState().state;
 }

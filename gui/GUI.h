@@ -54,7 +54,8 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override;
     void initTabs();
     void bypassClicked();
-    juce::ValueTree stateTree() const;
+    // The processor's own tree object: listeners on it hear when it is replaced.
+    juce::ValueTree& stateTree() noexcept;
 
     TavrinQ7AudioProcessor& processor;
 
