@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "../processor/ParameterChildren.h"
 #include "../processor/StateIDs.h"
 #include "PresetFileStore.h"
 
@@ -183,6 +184,7 @@ void PresetManager::loadPresetFromValueTree (juce::ValueTree& preset, const juce
     preset.setProperty (IDs::levelsToggleA, (bool) current.getProperty (IDs::levelsToggleA), nullptr);
     preset.setProperty (IDs::levelsToggleB, (bool) current.getProperty (IDs::levelsToggleB), nullptr);
 
+    addMissingParameterChildren (preset, state);
     state.replaceState (preset);
 
     notifyListeners ([] (Listener& l) { l.presetLoadingFinished(); });

@@ -2,6 +2,7 @@
 
 #include "../gui/PluginEditor.h"
 #include "ExternalParameters.h"
+#include "ParameterChildren.h"
 #include "StateIDs.h"
 
 using namespace tavrin;
@@ -258,7 +259,9 @@ void TavrinQ7AudioProcessor::setStateInformation (const void* data, int sizeInBy
         {
             // Keep the tree's own type, so that a later preset save writes a root the loader accepts.
             xml->setTagName (IDs::TAVRINQ9s_PRESET.toString());
-            state.replaceState (juce::ValueTree::fromXml (*xml));
+            auto tree = juce::ValueTree::fromXml (*xml);
+            addMissingParameterChildren (tree, state);
+            state.replaceState (tree);
         }
     }
     catch (...)
