@@ -80,6 +80,7 @@ GUI::GUI (TavrinQ7AudioProcessor& p)
     addAndMakeVisible (titleMenu);
 
     updateVersionString();
+    syncLevelsFeed();
 
     stateTree().addListener (this);
 
@@ -153,11 +154,18 @@ void GUI::syncSelectedTabWithState()
 void GUI::loadNewState()
 {
     syncSelectedTabWithState();
+    syncLevelsFeed();
     // A session restore replaces the tree before the processor copies "bypassToggle" into its flag,
     // so the new tree is read here; a missing property means engaged, as the processor will decide.
     bypassButton.setToggleState ((bool) stateTree().getProperty (IDs::bypassToggle, false),
                                  juce::dontSendNotification);
     repaint();
+}
+
+void GUI::syncLevelsFeed()
+{
+    // The processing tab's levels toggle mirrors "levelsToggleA"; its feed choice goes to the processor.
+    processor.toggleLevelsMeter ((bool) stateTree().getProperty (IDs::levelsToggleA, false), tavrin::processingTab);
 }
 
 void GUI::updateVersionString()

@@ -54,6 +54,7 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override;
     void initTabs();
     void bypassClicked();
+    void syncLevelsFeed();
     // The processor's own tree object: listeners on it hear when it is replaced.
     juce::ValueTree& stateTree() noexcept;
 

@@ -154,11 +154,12 @@ TEST (Editor, BypassButtonEngagesBypassShadesTheTabBarAndSurvivesReopening)
     EXPECT_FALSE ((bool) stateOf (processor).getProperty (IDs::bypassToggle));
 }
 
-TEST (Editor, SessionRestoreSwitchesTabAndBypassAtOnce)
+TEST (Editor, SessionRestoreSwitchesTabBypassAndLevelsFeedAtOnce)
 {
     TavrinQ7AudioProcessor saved;
     stateOf (saved).setProperty (IDs::selectedTab, 1, nullptr);
     stateOf (saved).setProperty (IDs::bypassToggle, true, nullptr);
+    stateOf (saved).setProperty (IDs::levelsToggleA, true, nullptr);
     juce::MemoryBlock session;
     saved.getStateInformation (session);
 
@@ -166,11 +167,13 @@ TEST (Editor, SessionRestoreSwitchesTabAndBypassAtOnce)
     auto editor = openEditor (processor);
     auto& view = editor->getView();
     ASSERT_EQ (view.getTabs()->getCurrentTabIndex(), 0);
+    ASSERT_FALSE (processor.levelsShowOutput.load());
 
     processor.setStateInformation (session.getData(), (int) session.getSize());
     EXPECT_EQ (view.getTabs()->getCurrentTabIndex(), 1);
     EXPECT_TRUE (view.getBypassButton().getToggleState());
     EXPECT_TRUE (processor.bypassed.load());
+    EXPECT_TRUE (processor.levelsShowOutput.load());
 
     // The tab choice keeps being written into the restored tree.
     view.getTabs()->setCurrentTabIndex (2);

@@ -91,10 +91,7 @@ TEST_F (PresetBarFixture, MenuLayout)
 
 TEST_F (PresetBarFixture, SavingMakesAUserPresetThatTheMenuTicks)
 {
-    const juce::TemporaryFile temp;
-    const auto folder = temp.getFile();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("Live.tprst");
+    const auto file = tavrin::PresetManager::getDefaultDirectory().getChildFile ("Live.tprst");
 
     processor.getValueTreeState().getParameter ("Drive")->setValueNotifyingHost (0.2f);
     bar.savePresetTo (file);
@@ -112,12 +109,100 @@ TEST_F (PresetBarFixture, SavingMakesAUserPresetThatTheMenuTicks)
     ASSERT_NE (drive, nullptr);
     EXPECT_FLOAT_EQ ((float) drive->getDoubleAttribute ("value"), 7.0f);
 
-    // Nothing is ticked under the factory presets once a user preset is current.
+    // "Live" is ticked under the user presets, nothing under the factory presets.
     const auto menu = bar.createMenu();
     for (const auto& row : rowsOf (*submenuNamed (menu, "Default Presets")))
         EXPECT_FALSE (row.ticked) << row.text;
+    const auto userRows = rowsOf (*submenuNamed (menu, "User Presets"));
+    ASSERT_EQ (userRows.size(), 1u);
+    EXPECT_EQ (userRows[0].text, "Live");
+    EXPECT_TRUE (userRows[0].ticked);
 
-    folder.deleteRecursively();
+    file.deleteFile();
+}
+
+TEST_F (PresetBarFixture, FactoryMenuListsEveryFactoryPresetWithTheCurrentOneTicked)
+{
+    const auto menu = bar.createMenu();
+    const auto rows = rowsOf (*submenuNamed (menu, "Default Presets"));
+    ASSERT_EQ (rows.size(), 17u);
+    EXPECT_EQ (rows[2].text, "default_-16LUFS");
+    for (const auto& row : rows)
+    {
+        EXPECT_TRUE (row.enabled);
+        EXPECT_EQ (row.ticked, row.text == "default_-16LUFS") << row.text;
+    }
+}
+
+TEST_F (PresetBarFixture, ArrowsStepThroughTheFactoryPresetsAndWrapAround)
+{
+    struct Case { const char* current; bool forward; const char* expected; };
+    const Case cases[] = {
+        { "default_-16LUFS", false, "CG_Smooth_-16LUFS" },
+        { "default_-16LUFS", true, "Heavy_-10LUFS" },
+        { "CG_Smooth_-10LUFS", false, "TalkShow_Natural_-16LUFS" },
+        { "TalkShow_Natural_-16LUFS", true, "CG_Smooth_-10LUFS" },
+    };
+    for (const auto& c : cases)
+    {
+        manager.loadDefaultPreset (c.current);
+        ASSERT_EQ (bar.getNameLabel().getText(), c.current);
+        (c.forward ? bar.getNextButton() : bar.getPreviousButton()).triggerClick();
+        pumpMessages (30);
+        EXPECT_EQ (manager.currentPreset.toString(), c.expected) << c.current << (c.forward ? " next" : " previous");
+        EXPECT_EQ (bar.getNameLabel().getText(), c.expected);
+        EXPECT_TRUE ((bool) manager.isDefaultPreset.getValue());
+    }
+}
+
+TEST_F (PresetBarFixture, WithNoUserPresetsLeftTheArrowsDoNothing)
+{
+    manager.currentPreset = "Gone";
+    manager.isDefaultPreset = false;
+    const auto before = processor.getValueTreeState().state.createCopy();
+
+    bar.stepPreset (true);
+    bar.stepPreset (false);
+    EXPECT_TRUE (processor.getValueTreeState().state.isEquivalentTo (before));
+
+    const auto rows = rowsOf (*submenuNamed (bar.createMenu(), "User Presets"));
+    ASSERT_EQ (rows.size(), 1u);
+    EXPECT_EQ (rows[0].text, "No user presets");
+    EXPECT_FALSE (rows[0].enabled);
+}
+
+TEST_F (PresetBarFixture, UserPresetsStepWithinTheirFolder)
+{
+    const auto folder = tavrin::PresetManager::getDefaultDirectory();
+    for (auto name : { "Alpha", "beta", "Gamma" })
+        bar.savePresetTo (folder.getChildFile (juce::String (name) + ".tprst"));
+    ASSERT_EQ (manager.getUserPresets(), juce::StringArray ({ "Alpha", "beta", "Gamma" }));
+
+    // "Gamma" is current after the last save.
+    bar.stepPreset (true);
+    EXPECT_EQ (manager.currentPreset.toString(), "Alpha");
+    EXPECT_FALSE ((bool) manager.isDefaultPreset.getValue());
+    bar.stepPreset (false);
+    EXPECT_EQ (manager.currentPreset.toString(), "Gamma");
+    bar.stepPreset (false);
+    EXPECT_EQ (manager.currentPreset.toString(), "beta");
+
+    for (auto name : { "Alpha", "beta", "Gamma" })
+        folder.getChildFile (juce::String (name) + ".tprst").deleteFile();
+}
+
+TEST_F (PresetBarFixture, ReloadRestoresTheSavedUserPreset)
+{
+    const auto file = tavrin::PresetManager::getDefaultDirectory().getChildFile ("Reload.tprst");
+    auto* drive = processor.getValueTreeState().getParameter ("Drive");
+    drive->setValueNotifyingHost (drive->convertTo0to1 (10.0f));
+    bar.savePresetTo (file);
+
+    drive->setValueNotifyingHost (drive->convertTo0to1 (30.0f));
+    bar.reloadCurrentPreset();
+    EXPECT_FLOAT_EQ (drive->convertFrom0to1 (drive->getValue()), 10.0f);
+    EXPECT_EQ (bar.getNameLabel().getText(), "Reload");
+    file.deleteFile();
 }
 
 TEST_F (PresetBarFixture, CancelledSaveChangesNothing)

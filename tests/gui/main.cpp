@@ -1,3 +1,5 @@
+#include "presets/PresetManager.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -8,6 +10,14 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // Every processor creates the preset folder: keep the tests out of the user's own.
+    const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("tavrin-gui-tests", "");
+    tavrin::PresetManager::setDefaultDirectory (presetFolder);
+
     ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    presetFolder.deleteRecursively();
+    return result;
 }
