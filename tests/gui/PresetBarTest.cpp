@@ -211,3 +211,55 @@ TEST_F (PresetBarFixture, CancelledSaveChangesNothing)
     bar.savePresetTo (juce::File());
     EXPECT_TRUE (processor.getValueTreeState().state.isEquivalentTo (before));
 }
+
+TEST_F (PresetBarFixture, PressOnTheNameOpensTheMenuOncePressOnAnArrowDoesNot)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run as gui_on_display)";
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->grabKeyboardFocus(); // menus close when no window of the process has focus
+
+    auto findMenuWindows = [] {
+        juce::Array<juce::Component*> menus;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+                menus.add (c);
+        return menus;
+    };
+
+    auto pressAt = [this] (juce::Component& child) {
+        const auto centre = child.getBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        bar.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
+                                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &bar, &bar,
+                                         now, centre, now, 1, false));
+    };
+
+    pressAt (bar.getNextButton());
+    pressAt (bar.getPreviousButton());
+    EXPECT_FALSE (bar.isMenuOpen());
+
+    // A press on the expand arrow reaches the bar and the arrow; the arrow's click then finds it open.
+    pressAt (bar.getExpandButton());
+    bar.getExpandButton().triggerClick();
+    pumpMessages (100);
+    EXPECT_TRUE (bar.isMenuOpen());
+    const auto menus = findMenuWindows();
+    ASSERT_EQ (menus.size(), 1);
+    EXPECT_GE (menus[0]->getWidth(), tavrin::PresetManagerLookAndFeel::itemWidth);
+
+    const auto picture = menus[0]->createComponentSnapshot (menus[0]->getLocalBounds());
+    const auto pictureFile = juce::File (TAVRIN_BUILD_DIR).getChildFile ("screenshots/preset-menu.png");
+    pictureFile.getParentDirectory().createDirectory();
+    pictureFile.deleteFile();
+    juce::FileOutputStream out (pictureFile);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (100);
+    EXPECT_FALSE (bar.isMenuOpen());
+    EXPECT_TRUE (findMenuWindows().isEmpty());
+}
