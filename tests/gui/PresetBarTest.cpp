@@ -101,6 +101,7 @@ TEST_F (PresetBarFixture, SavingMakesAUserPresetThatTheMenuTicks)
     EXPECT_EQ (tree.getProperty (IDs::currentPresetDirectory).toString(), file.getFullPathName());
     EXPECT_FALSE ((bool) tree.getProperty (IDs::isDefaultPreset));
     EXPECT_EQ (tree.getProperty (IDs::version).toString(), "1.0.21");
+    EXPECT_EQ (bar.getNameLabel().getText(), "Live");
 
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
