@@ -193,7 +193,17 @@ void GUI::comboBoxChanged (juce::ComboBox* box)
 
 void GUI::valueTreeRedirected (juce::ValueTree&)
 {
-    loadNewState();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        loadNewState();
+        return;
+    }
+
+    // A host that restores its session on another thread: the view follows on the message thread.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<GUI> (this)] {
+        if (safeThis != nullptr)
+            safeThis->loadNewState();
+    });
 }
 
 void GUI::openAboutWindow()

@@ -180,6 +180,21 @@ TEST (Editor, SessionRestoreSwitchesTabBypassAndLevelsFeedAtOnce)
     EXPECT_EQ ((int) stateOf (processor).getProperty (IDs::selectedTab), 2);
 }
 
+TEST (Editor, SessionRestoredOnAnotherThreadIsShownOnTheMessageThread)
+{
+    TavrinQ7AudioProcessor saved;
+    stateOf (saved).setProperty (IDs::selectedTab, 2, nullptr);
+    juce::MemoryBlock session;
+    saved.getStateInformation (session);
+
+    TavrinQ7AudioProcessor processor;
+    auto editor = openEditor (processor);
+    std::thread host ([&] { processor.setStateInformation (session.getData(), (int) session.getSize()); });
+    host.join();
+    pumpMessages (40);
+    EXPECT_EQ (editor->getView().getTabs()->getCurrentTabIndex(), 2);
+}
+
 TEST (Editor, TitleMenuHoverAndArrow)
 {
     TavrinQ7AudioProcessor processor;
