@@ -112,6 +112,22 @@ if(TAVRIN_BUILD_TESTS)
     gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
     add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
 
+    # The editor's components, painted into images: no display needed.
+    file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
+    add_executable(tavrin_gui_tests ${TAVRIN_GUI_TESTS})
+    target_link_libraries(tavrin_gui_tests PRIVATE tavrin_shared_code GTest::gtest)
+    target_compile_definitions(tavrin_gui_tests PRIVATE TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
+    # The same tests on a virtual display, where the alert windows can be opened too.
+    add_test(NAME gui_on_display COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/with_display.sh
+        $<TARGET_FILE:tavrin_gui_tests>)
+    set_tests_properties(gui_on_display PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 300)
+    # The Standalone app on a virtual display, captured into build/screenshots/editor.png.
+    add_test(NAME editor_screenshot COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot.sh
+        $<TARGET_FILE:TavrinQ7s_Standalone> ${CMAKE_BINARY_DIR}/screenshots/editor.png)
+    set_tests_properties(editor_screenshot PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_dependencies(tavrin_gui_tests TavrinQ7s_Standalone)
+
     # The editor's pages and meters, painted into images: no display needed.
     file(GLOB TAVRIN_PAGES_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/pages/*.cpp)
     add_executable(tavrin_pages_tests ${TAVRIN_PAGES_TESTS})
@@ -146,12 +162,14 @@ if(TAVRIN_BUILD_TESTS)
         TAVRIN_LV2_URI="${TAVRIN_LV2_URI}"
         TAVRIN_ARTEFACTS_DIR="$<TARGET_FILE_DIR:TavrinQ7s>")
     add_dependencies(tavrin_host_tests TavrinQ7s_VST3 TavrinQ7s_LV2)
-    gtest_discover_tests(tavrin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+    gtest_discover_tests(tavrin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host
+        ENVIRONMENT "TAVRINQ7S_PRESET_DIR=${CMAKE_BINARY_DIR}/test-presets")
 endif()
 
 # The LV2 bundle in a real host (jalv on a dummy JACK server); skipped where jalv is missing.
 if(TAVRIN_BUILD_TESTS)
     add_test(NAME lv2_in_jalv COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lv2/jalv_check.sh
         $<TARGET_FILE_DIR:TavrinQ7s>/LV2 ${TAVRIN_LV2_URI})
-    set_tests_properties(lv2_in_jalv PROPERTIES LABELS host SKIP_RETURN_CODE 77 TIMEOUT 60)
+    set_tests_properties(lv2_in_jalv PROPERTIES LABELS host SKIP_RETURN_CODE 77 TIMEOUT 60
+        ENVIRONMENT "TAVRINQ7S_PRESET_DIR=${CMAKE_BINARY_DIR}/test-presets")
 endif()

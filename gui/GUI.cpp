@@ -80,7 +80,7 @@ GUI::GUI (TavrinQ7AudioProcessor& p)
     addAndMakeVisible (titleMenu);
 
     updateVersionString();
-    processor.toggleLevelsMeter (processingTab.getLevels().getToggle().getToggleState(), tavrin::processingTab);
+    syncLevelsFeed();
 
     stateTree().addListener (this);
 
@@ -99,7 +99,7 @@ GUI::~GUI()
     titleMenu.setLookAndFeel (nullptr);
 }
 
-juce::ValueTree GUI::stateTree() const
+juce::ValueTree& GUI::stateTree() noexcept
 {
     return processor.getValueTreeState().state;
 }
@@ -156,12 +156,18 @@ void GUI::loadNewState()
     syncSelectedTabWithState();
     processingTab.getLevels().loadButtonState();
     loudnessTab.getLevels().loadButtonState();
-    processor.toggleLevelsMeter (processingTab.getLevels().getToggle().getToggleState(), tavrin::processingTab);
+    syncLevelsFeed();
     // A session restore replaces the tree before the processor copies "bypassToggle" into its flag,
     // so the new tree is read here; a missing property means engaged, as the processor will decide.
     bypassButton.setToggleState ((bool) stateTree().getProperty (IDs::bypassToggle, false),
                                  juce::dontSendNotification);
     repaint();
+}
+
+void GUI::syncLevelsFeed()
+{
+    // The processing tab's levels toggle mirrors "levelsToggleA"; its feed choice goes to the processor.
+    processor.toggleLevelsMeter ((bool) stateTree().getProperty (IDs::levelsToggleA, false), tavrin::processingTab);
 }
 
 void GUI::updateVersionString()
@@ -189,7 +195,17 @@ void GUI::comboBoxChanged (juce::ComboBox* box)
 
 void GUI::valueTreeRedirected (juce::ValueTree&)
 {
-    loadNewState();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        loadNewState();
+        return;
+    }
+
+    // A host that restores its session on another thread: the view follows on the message thread.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<GUI> (this)] {
+        if (safeThis != nullptr)
+            safeThis->loadNewState();
+    });
 }
 
 void GUI::openAboutWindow()

@@ -54,7 +54,9 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override;
     void initTabs();
     void bypassClicked();
-    juce::ValueTree stateTree() const;
+    void syncLevelsFeed();
+    // The processor's own tree object: listeners on it hear when it is replaced.
+    juce::ValueTree& stateTree() noexcept;
 
     TavrinQ7AudioProcessor& processor;
 

@@ -43,7 +43,7 @@ bool OlventTextButton::hitTest (int x, int y)
     return getHitBounds().contains (x, y);
 }
 
-void OlventTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void OlventTextButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {
     const auto face = getFaceBounds();
     const bool on = getToggleState();
@@ -73,6 +73,4 @@ void OlventTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHi
     for (int j = 0; j < n; ++j)
         g.drawFittedText (words[j], face.getX(), juce::roundToInt (y0) + j * lineHeight, faceWidth, lineHeight,
                           juce::Justification::centred, 1);
-
-    juce::ignoreUnused (shouldDrawButtonAsHighlighted);
 }

@@ -238,6 +238,8 @@ void PresetManagerComponent::savePresetTo (const juce::File& file)
     presetManager.currentPreset = name;
     presetManager.currentPresetDirectory = file.getFullPathName();
     presetManager.isDefaultPreset = false;
+    // The manager announces no change for a save; the bar shows the new name at once.
+    nameLabel.setText (name, juce::dontSendNotification);
 
     state.state.setProperty (IDs::version, kSavedPresetVersion, nullptr);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetOptions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -17,6 +19,7 @@ struct RenderOptions
     juce::String inputPath;
     juce::String outputPath;
     std::vector<std::pair<juce::String, float>> parameterValues; // --set ID=VALUE, in order
+    PresetOptions presets;
 };
 
 // Parses the command line (without the program name). On failure returns nothing and sets

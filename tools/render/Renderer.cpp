@@ -113,9 +113,12 @@ void writeAudio (juce::AudioFormatManager& formats, const juce::File& output, co
 } // namespace
 
 juce::AudioBuffer<float> processLikeHost (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                                          const std::vector<std::pair<juce::String, float>>& parameterValues)
+                                          const std::vector<std::pair<juce::String, float>>& parameterValues,
+                                          const juce::MemoryBlock* sessionState)
 {
     auto processor = std::make_unique<TavrinQ7AudioProcessor>();
+    if (sessionState != nullptr)
+        processor->setStateInformation (sessionState->getData(), (int) sessionState->getSize());
     for (const auto& [id, value] : parameterValues)
         if (auto* p = processor->getValueTreeState().getParameter (id))
             p->setValueNotifyingHost (p->convertTo0to1 (value));
@@ -180,7 +183,14 @@ int runRender (const RenderOptions& options)
                                     + output.getFileName() };
         }
 
-        const auto processed = processLikeHost (audio.samples, audio.sampleRate, options.blockSize, options.parameterValues);
+        juce::MemoryBlock sessionState;
+        const bool withSession = options.presets.changesSession() || options.presets.saveStateFile.isNotEmpty();
+        if (withSession)
+            if (const auto error = buildSessionState (options, sessionState); error.isNotEmpty())
+                throw RenderError { error };
+
+        const auto processed = processLikeHost (audio.samples, audio.sampleRate, options.blockSize, options.parameterValues,
+                                                withSession ? &sessionState : nullptr);
         writeAudio (formats, output, processed, audio.sampleRate, audio.bitsPerSample);
 
         std::cout << "wrote " << output.getFullPathName() << " (" << processed.getNumChannels() << " ch, "

@@ -10,7 +10,8 @@ namespace tavrin::render
 // rate, then processBlock in blocks of blockSize. Mono buffers run as L = R and come back mono.
 juce::AudioBuffer<float> processLikeHost (const juce::AudioBuffer<float>& input, double sampleRate,
                                           int blockSize,
-                                          const std::vector<std::pair<juce::String, float>>& parameterValues);
+                                          const std::vector<std::pair<juce::String, float>>& parameterValues,
+                                          const juce::MemoryBlock* sessionState = nullptr);
 
 // Reads, processes and writes according to the options. Returns 0 on success; on failure
 // prints one line to stderr, leaves no output behind and returns non-zero.

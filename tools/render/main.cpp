@@ -30,5 +30,7 @@ int main (int argc, char** argv)
         std::cout << tavrin::render::parameterListText();
         return 0;
     }
+    if (tavrin::render::isSessionCommand (*options))
+        return tavrin::render::runSessionCommand (*options);
     return tavrin::render::runRender (*options);
 }
