@@ -56,6 +56,17 @@ void pumpFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// The editor's tabbed body.
+juce::TabbedComponent* findTabs (juce::Component& c)
+{
+    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&c))
+        return tabs;
+    for (auto* child : c.getChildren())
+        if (auto* tabs = findTabs (*child))
+            return tabs;
+    return nullptr;
+}
+
 template <typename Page>
 struct PageFixture
 {
@@ -358,14 +369,6 @@ TEST (Editor, OpensWithTheStoredLevelsChoices)
     processor->levelsShowOutput = false;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    std::function<juce::TabbedComponent*(juce::Component&)> findTabs = [&] (juce::Component& c) -> juce::TabbedComponent* {
-        if (auto* t = dynamic_cast<juce::TabbedComponent*> (&c))
-            return t;
-        for (auto* child : c.getChildren())
-            if (auto* t = findTabs (*child))
-                return t;
-        return nullptr;
-    };
     auto* tabs = findTabs (*editor);
     ASSERT_NE (tabs, nullptr);
     auto* processing = dynamic_cast<ProcessingTab*> (tabs->getTabContentComponent (0));
@@ -377,4 +380,29 @@ TEST (Editor, OpensWithTheStoredLevelsChoices)
     EXPECT_TRUE (processing->getLevels().getToggle().getToggleState());
     EXPECT_FALSE (loudness->getLevels().getToggle().getToggleState());
     EXPECT_FALSE (processing->getLevels().getFreezeSlider().isVisible());
+}
+
+TEST (Editor, SessionRestoreReloadsTheLevelsToggles)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto* tabs = findTabs (*editor);
+    ASSERT_NE (tabs, nullptr);
+    auto* processing = dynamic_cast<ProcessingTab*> (tabs->getTabContentComponent (0));
+    auto* loudness = dynamic_cast<LoudnessTab*> (tabs->getTabContentComponent (1));
+    ASSERT_TRUE (processing != nullptr && loudness != nullptr);
+
+    auto tree = processor->getValueTreeState().copyState();
+    const bool storedA = ! (bool) tree.getProperty (IDs::levelsToggleA);
+    const bool storedB = ! (bool) tree.getProperty (IDs::levelsToggleB);
+    tree.setProperty (IDs::levelsToggleA, storedA, nullptr);
+    tree.setProperty (IDs::levelsToggleB, storedB, nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_TRUE (pumpUntil ([&] { return processing->getLevels().getToggle().getToggleState() == storedA; }));
+    EXPECT_TRUE (pumpUntil ([&] { return loudness->getLevels().getToggle().getToggleState() == storedB; }));
+    EXPECT_EQ (processor->levelsShowOutput.load(), storedA);
+    EXPECT_EQ (processing->getLevels().getFreezeSlider().isVisible(), ! storedA);
 }
