@@ -6,8 +6,9 @@
 #include <cstring>
 
 // Whole-processor regression: 12 s of the reference programme through processBlock, with
-// parameters moved on 4096-sample boundaries, hashed bit for bit. The block size must not matter,
-// and the hash must not move unless the sound is changed on purpose.
+// parameters moved on 4096-sample boundaries, hashed bit for bit: the output samples, and the
+// meter peaks and readouts as published after every block. The output must not depend on the
+// block size, and no hash may move unless the sound or the meters are changed on purpose.
 namespace
 {
 using namespace tavrin;
@@ -47,12 +48,26 @@ juce::AudioBuffer<float> programme()
     return b;
 }
 
-uint64_t renderHash (const juce::AudioBuffer<float>& input, int blockSize)
+void addFloat (uint64_t& h, float v)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    for (int byte = 0; byte < 4; ++byte)
+        h = (h ^ ((bits >> (8 * byte)) & 0xffu)) * 0x100000001b3ull;
+}
+
+struct Hashes
+{
+    uint64_t audio = 0xcbf29ce484222325ull;    // FNV-1a of the output samples
+    uint64_t meters = 0xcbf29ce484222325ull;   // of the meter peaks and readouts after every block
+};
+
+Hashes renderHashes (const juce::AudioBuffer<float>& input, int blockSize)
 {
     auto p = makePreparedProcessor (blockSize);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, blockSize);
-    uint64_t h = 0xcbf29ce484222325ull;   // FNV-1a
+    Hashes h;
     for (int start = 0; start < kLength; start += blockSize)
     {
         for (const auto& c : kChanges)
@@ -65,13 +80,15 @@ uint64_t renderHash (const juce::AudioBuffer<float>& input, int blockSize)
         p->processBlock (block, midi);
         for (int i = 0; i < n; ++i)
             for (int ch = 0; ch < 2; ++ch)
-            {
-                uint32_t bits;
-                const float v = block.getSample (ch, i);
-                std::memcpy (&bits, &v, sizeof bits);
-                for (int byte = 0; byte < 4; ++byte)
-                    h = (h ^ ((bits >> (8 * byte)) & 0xffu)) * 0x100000001b3ull;
-            }
+                addFloat (h.audio, block.getSample (ch, i));
+
+        const auto& tp = p->getTavrinProcessor();
+        for (int k = 0; k < TavrinProcessor::meterCount; ++k)
+            addFloat (h.meters, tp.getMeterPeak (k));
+        const auto& r = tp.getReadouts();
+        for (float v : { r.momentary.load(), r.shortTerm.load(), r.longTerm.load(), (float) r.secondFlag.load(),
+                         (float) tp.freezeGateState.load() })
+            addFloat (h.meters, v);
     }
     return h;
 }
@@ -79,11 +96,14 @@ uint64_t renderHash (const juce::AudioBuffer<float>& input, int blockSize)
 
 TEST (RenderChecksum, ReferenceProgrammeIsBitIdenticalAtEveryBlockSize)
 {
-    constexpr uint64_t kExpected = 0xe14eae4bc2c8fff3ull;
+    constexpr uint64_t kExpectedAudio = 0xe14eae4bc2c8fff3ull;
+    // Meters and readouts are read once per block, so they differ by block size.
+    const std::pair<int, uint64_t> kExpectedMeters[] = { { 64, 0x7566032241e1b550ull }, { 512, 0x136a330ef1bfb5b8ull }, { 4096, 0x0510ceb3cdf909c1ull } };
     const auto input = programme();
-    for (int blockSize : { 64, 512, 4096 })
+    for (const auto& [blockSize, expectedMeters] : kExpectedMeters)
     {
-        const uint64_t hash = renderHash (input, blockSize);
-        EXPECT_EQ (hash, kExpected) << "block size " << blockSize << std::hex << ", hash 0x" << hash;
+        const Hashes hashes = renderHashes (input, blockSize);
+        EXPECT_EQ (hashes.audio, kExpectedAudio) << "block size " << blockSize << std::hex << ", hash 0x" << hashes.audio;
+        EXPECT_EQ (hashes.meters, expectedMeters) << "block size " << blockSize << std::hex << ", meter hash 0x" << hashes.meters;
     }
 }
