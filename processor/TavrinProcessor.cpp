@@ -36,13 +36,14 @@ void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, u
 void TavrinProcessor::processStereo (float* left, float* right, int numSamples) noexcept
 {
     auto& m = *model;
-    const int capacity = grMeterBuffers[0].getNumSamples();
+    // Only the samples that updateMeterPeaks() scans are converted to gains.
+    const int meterSamples = (int) std::min<int64_t> (grMeterBuffers[0].getNumSamples(), peakScanLength);
     for (int j = 0; j < numSamples; ++j)
     {
         rootStep (m, (double) left[j], (double) right[j]);
         left[j] = (float) m.out.output[0];
         right[j] = (float) m.out.output[1];
-        if (j < capacity)
+        if (j < meterSamples)
             for (int k = 0; k < meterCount; ++k)
                 grMeterBuffers[(size_t) k].setSample (0, j, meterGain (m.out.meterDb[(size_t) k]));
         freezeGateState.store ((int32_t) m.out.freezeGate, std::memory_order_relaxed);

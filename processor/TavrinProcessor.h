@@ -56,7 +56,7 @@ public:
 
     std::unique_ptr<Tavrin7_TV6f> model;
     Spec spec;
-    std::array<juce::AudioBuffer<float>, meterCount> grMeterBuffers;
+    std::array<juce::AudioBuffer<float>, meterCount> grMeterBuffers;   // meter gains of the first peakScanLength samples of a block
     juce::Array<float> grMeterPeaks;
     std::atomic<int32_t> freezeGateState { 0 };
     std::atomic<bool> prepared { false };

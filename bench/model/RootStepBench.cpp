@@ -41,8 +41,9 @@ struct SampleCosts
 
     void report (benchmark::State& state) const
     {
+        // Sample 0 runs on a fresh object with cold caches: reported on its own, left out of the rest.
         double total = 0.0, worst = 0.0, worstFrame = 0.0, worstBlock = 0.0;
-        for (size_t i = 0; i < ns.size(); ++i)
+        for (size_t i = 1; i < ns.size(); ++i)
         {
             total += ns[i];
             worst = std::max (worst, ns[i]);
@@ -51,7 +52,8 @@ struct SampleCosts
             else if (blockSample[i])
                 worstBlock = std::max (worstBlock, ns[i]);
         }
-        const double average = total / static_cast<double> (ns.size());
+        const double average = total / static_cast<double> (ns.size() - 1);
+        state.counters["first_sample_ns"] = ns.empty() ? 0.0 : ns[0];
         state.counters["avg_ns"] = average;
         state.counters["worst_ns"] = worst;
         state.counters["worst_long_term_frame_ns"] = worstFrame;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanePair.h"
 #include "Stereo.h"
 
 #include <array>
@@ -42,23 +43,45 @@ struct Df2State
     void reset() noexcept { w1 = w2 = 0.0; }
 };
 
-// A cascade of N sections with per-lane states; Lanes channels share the coefficients.
+// A cascade of N sections with per-lane states; Lanes channels share the coefficients. The
+// states of a section lie side by side, so a stereo pair runs through both lanes at once.
 template <std::size_t N, std::size_t Lanes = kChannels>
 struct Df2Cascade
 {
-    std::array<std::array<Df2State, N>, Lanes> state {};
+    struct SectionStates
+    {
+        std::array<double, Lanes> w1 {};
+        std::array<double, Lanes> w2 {};
+    };
+    std::array<SectionStates, N> state {};
 
     double processLane (const std::array<Df2Coefficients, N>& c, std::size_t lane, double x) noexcept
     {
         for (std::size_t s = 0; s < N; ++s)
-            x = state[lane][s].process (c[s], x);
+        {
+            Df2State section { state[s].w1[lane], state[s].w2[lane] };
+            x = section.process (c[s], x);
+            state[s].w1[lane] = section.w1;
+            state[s].w2[lane] = section.w2;
+        }
         return x;
     }
 
+    // Both lanes together: the same operations as Df2State::process on each lane.
     Stereo process (const std::array<Df2Coefficients, N>& c, const Stereo& x) noexcept
     {
         static_assert (Lanes == kChannels);
-        return { processLane (c, 0, x[0]), processLane (c, 1, x[1]) };
+        LanePair v = LanePair::of (x);
+        for (std::size_t s = 0; s < N; ++s)
+        {
+            const LanePair w1 = LanePair::load (state[s].w1.data());
+            const LanePair w2 = LanePair::load (state[s].w2.data());
+            const LanePair w = c[s].g * v + c[s].c1 * w1 + c[s].c2 * w2;
+            v = w + c[s].b1 * w1 + c[s].b2 * w2;
+            w1.store (state[s].w2.data());
+            w.store (state[s].w1.data());
+        }
+        return v.toStereo();
     }
 
     void reset() noexcept { state = {}; }

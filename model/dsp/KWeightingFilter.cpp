@@ -22,13 +22,8 @@ void WeightingFilterState::initialize() noexcept
 
 Stereo WeightingFilterState::process (const Stereo& x) noexcept
 {
-    Stereo y;
-    for (std::size_t c = 0; c < kChannels; ++c)
-    {
-        const double u = scale[0] * x[c];
-        const double v = scale[1] * shelfStage.lane[c].process (sections[0], u);
-        y[c] = scale[2] * highPassStage.lane[c].process (sections[1], v);
-    }
-    return y;
+    const LanePair u = scale[0] * LanePair::of (x);
+    const LanePair v = scale[1] * shelfStage.states.process (sections[0], u);
+    return (scale[2] * highPassStage.states.process (sections[1], v)).toStereo();
 }
 } // namespace tavrin

@@ -53,8 +53,8 @@ Stereo PeakingEqState::process (const Stereo& x, double centreHz, double gainDb,
     if (! statesValid)
     {
         statesValid = true;
-        for (auto& s : state.lane)
-            s.z1 = s.z2 = kInitialState;
+        state.states.z1.fill (kInitialState);
+        state.states.z2.fill (kInitialState);
     }
 
     return state.process (section, x);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanePair.h"
 #include "Stereo.h"
 
 #include <array>
@@ -52,37 +53,72 @@ struct Tdf2State
     void reset() noexcept { z1 = z2 = 0.0; }
 };
 
+// One section's states for each lane, side by side, so a stereo pair runs through both lanes at
+// once with the same operations as Tdf2State::process on each lane.
+template <std::size_t Lanes = kChannels>
+struct Tdf2LaneStates
+{
+    std::array<double, Lanes> z1 {};
+    std::array<double, Lanes> z2 {};
+
+    double processLane (const Tdf2Coefficients& c, std::size_t lane, double x) noexcept
+    {
+        Tdf2State section { z1[lane], z2[lane] };
+        const double y = section.process (c, x);
+        z1[lane] = section.z1;
+        z2[lane] = section.z2;
+        return y;
+    }
+
+    LanePair process (const Tdf2Coefficients& c, LanePair x) noexcept
+    {
+        static_assert (Lanes == 2);
+        const LanePair y = c.b0 * x + LanePair::load (z1.data());
+        (c.b1 * x - c.a1 * y + LanePair::load (z2.data())).store (z1.data());
+        (c.b2 * x - c.a2 * y).store (z2.data());
+        return y;
+    }
+};
+
 template <std::size_t Lanes = kChannels>
 struct Tdf2Lanes
 {
-    std::array<Tdf2State, Lanes> lane {};
+    Tdf2LaneStates<Lanes> states {};
+
+    double processLane (const Tdf2Coefficients& c, std::size_t lane, double x) noexcept
+    {
+        return states.processLane (c, lane, x);
+    }
 
     Stereo process (const Tdf2Coefficients& c, const Stereo& x) noexcept
     {
         static_assert (Lanes == kChannels);
-        return { lane[0].process (c, x[0]), lane[1].process (c, x[1]) };
+        return states.process (c, LanePair::of (x)).toStereo();
     }
 
-    void reset() noexcept { lane = {}; }
+    void reset() noexcept { states = {}; }
 };
 
 // N transposed DF2 sections in series with per-lane states; the lanes share the coefficients.
 template <std::size_t N, std::size_t Lanes = kChannels>
 struct Tdf2Cascade
 {
-    std::array<std::array<Tdf2State, N>, Lanes> state {};
+    std::array<Tdf2LaneStates<Lanes>, N> state {};
 
     double processLane (const std::array<Tdf2Coefficients, N>& c, std::size_t lane, double x) noexcept
     {
         for (std::size_t s = 0; s < N; ++s)
-            x = state[lane][s].process (c[s], x);
+            x = state[s].processLane (c[s], lane, x);
         return x;
     }
 
     Stereo process (const std::array<Tdf2Coefficients, N>& c, const Stereo& x) noexcept
     {
         static_assert (Lanes == kChannels);
-        return { processLane (c, 0, x[0]), processLane (c, 1, x[1]) };
+        LanePair v = LanePair::of (x);
+        for (std::size_t s = 0; s < N; ++s)
+            v = state[s].process (c[s], v);
+        return v.toStereo();
     }
 
     void reset() noexcept { state = {}; }

@@ -33,7 +33,12 @@ double lufsToAmplitude (double lufs) noexcept
 
 double RelativeGate::process (double momentaryLufs) noexcept
 {
-    const double g = lufsToAmplitude (momentaryLufs);
+    if (! (momentaryLufs == lastLufs))
+    {
+        lastLufs = momentaryLufs;
+        lastAmplitude = lufsToAmplitude (momentaryLufs);
+    }
+    const double g = lastAmplitude;
 
     const double x = kRelativeGateGain * g - gateEnvelope;
     gateEnvelope = gateEnvelope + maxOf (x, kEnvelopeKnee) + kEnvelopeDecay * minOf (x, kEnvelopeKnee);

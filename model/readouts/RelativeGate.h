@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 namespace tavrin
 {
 // Gating of the momentary loudness for the long-term readout: the momentary amplitude counts
@@ -21,6 +23,11 @@ public:
     double gateEnvelope = 0.0;   // peak of 20 * 10^-0.5 * amplitude, decaying by 1e-4 per step
     double gatedLevel = 0.0;     // amplitude of the last momentary loudness above -70 LUFS
     double heldLevel = 0.0;      // gatedLevel while the relative gate is open
+
+private:
+    // The meter holds its loudness for 4800 steps: the amplitude is converted once per change.
+    double lastLufs = std::numeric_limits<double>::quiet_NaN();
+    double lastAmplitude = std::numeric_limits<double>::quiet_NaN();
 };
 
 // 10^(lufs / 20): exact for the exponents 0, +-1, 2 and 0.5, 0 for -inf, NaN stays NaN.

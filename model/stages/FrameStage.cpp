@@ -1,5 +1,6 @@
 #include "FrameStage.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tavrin
@@ -26,14 +27,25 @@ void FrameStage::initialize() noexcept
 {
     for (auto& channel : buffer)
         channel.fill (0.0);
-    for (auto& channel : playOut)
-        channel.fill (0.0);
+    for (auto& frame : playOut)
+        for (auto& channel : frame)
+            channel.fill (0.0);
     writeIndex = kFrameLength;
     fillCount = kFrameLength;
+
+    // The held values changed: filter the next frame afresh from where it starts.
+    frameFilter = frameStartFilter;
+    aheadStart = readIndex;
+    aheadCount = 0;
+    aheadValid = true;
 }
 
 void FrameStage::process (const Stereo& conditioned, int32_t tick1024) noexcept
 {
+    // A value filtered ahead is about to be overwritten: the next frame no longer holds it.
+    if (wrapped (writeIndex - aheadStart) < aheadCount)
+        aheadValid = false;
+
     for (std::size_t c = 0; c < kChannels; ++c)
         buffer[c][static_cast<std::size_t> (writeIndex)] = conditioned[c];
     writeIndex = writeIndex + 1 == kBufferLength ? 0 : writeIndex + 1;
@@ -49,16 +61,39 @@ void FrameStage::process (const Stereo& conditioned, int32_t tick1024) noexcept
 
     if (tick1024 != 0)
     {
+        // Steps left before the next tick 0: share the rest of the frame out over them.
+        const int32_t stepsLeft = std::max (1, kFrameLength - tick1024);
+        filterAhead ((kFrameLength - aheadCount + stepsLeft - 1) / stepsLeft);
+
         const auto i = static_cast<std::size_t> (playIndex);
-        output = { playOut[0][i], playOut[1][i] };
+        const Frame& frame = playOut[static_cast<std::size_t> (playing)];
+        output = { frame[0][i], frame[1][i] };
         if (playIndex < kFrameLength - 1)
             ++playIndex;
         return;
     }
 
     takeFrame();
-    output = { playOut[0][0], playOut[1][0] };
+    const Frame& frame = playOut[static_cast<std::size_t> (playing)];
+    output = { frame[0][0], frame[1][0] };
     playIndex = 1;
+    filterAhead (1);
+}
+
+// Filters up to `budget` more values of the next frame, as far as they are held.
+void FrameStage::filterAhead (int32_t budget) noexcept
+{
+    if (! aheadValid || readIndex != aheadStart)
+        return;
+    const int32_t held = std::min (fillCount, kFrameLength);
+    const int32_t end = std::min (held, aheadCount + budget);
+    Frame& next = playOut[static_cast<std::size_t> (1 - playing)];
+    for (; aheadCount < end; ++aheadCount)
+    {
+        const auto slot = static_cast<std::size_t> (wrapped (aheadStart + aheadCount));
+        for (std::size_t c = 0; c < kChannels; ++c)
+            next[c][static_cast<std::size_t> (aheadCount)] = frameFilter.processLane (kFrameLowPass20kHz, c, buffer[c][slot]);
+    }
 }
 
 // Moves 1024 samples per channel from the circular buffers through the frame filter into the
@@ -75,15 +110,40 @@ void FrameStage::takeFrame() noexcept
         fillCount -= kFrameLength;
     }
 
-    for (std::size_t c = 0; c < kChannels; ++c)
-        for (int32_t n = 0; n < kFrameLength; ++n)
+    Frame& next = playOut[static_cast<std::size_t> (1 - playing)];
+    if (aheadValid && readIndex == aheadStart)
+    {
+        // The frame filtered ahead is this one: filter what is left of it.
+        for (; aheadCount < kFrameLength; ++aheadCount)
         {
-            const double x = buffer[c][static_cast<std::size_t> (wrapped (readIndex + n))];
-            playOut[c][static_cast<std::size_t> (n)] = frameFilter.processLane (kFrameLowPass20kHz, c, x);
+            const auto slot = static_cast<std::size_t> (wrapped (aheadStart + aheadCount));
+            for (std::size_t c = 0; c < kChannels; ++c)
+                next[c][static_cast<std::size_t> (aheadCount)] = frameFilter.processLane (kFrameLowPass20kHz, c, buffer[c][slot]);
         }
+    }
+    else
+    {
+        frameFilter = frameStartFilter;
+        for (std::size_t c = 0; c < kChannels; ++c)
+            for (int32_t n = 0; n < kFrameLength; ++n)
+            {
+                const double x = buffer[c][static_cast<std::size_t> (wrapped (readIndex + n))];
+                next[c][static_cast<std::size_t> (n)] = frameFilter.processLane (kFrameLowPass20kHz, c, x);
+            }
+    }
+    playing = 1 - playing;
 
     readIndex += kFrameLength;
     if (readIndex >= kBufferLength)
         readIndex -= kBufferLength;
+    startNextFrame();
+}
+
+void FrameStage::startNextFrame() noexcept
+{
+    frameStartFilter = frameFilter;
+    aheadStart = readIndex;
+    aheadCount = 0;
+    aheadValid = true;
 }
 } // namespace tavrin

@@ -16,7 +16,8 @@ constexpr double kSignalPresentForPause = 0.99;
 // A gain factor as a meter value in dB, never above 0 dB.
 double meterDb (double gain) noexcept
 {
-    return 20.0 * std::log10 (clampTo (gain, -0.0001, 1.0));
+    const double g = clampTo (gain, -0.0001, 1.0);
+    return g == 1.0 ? 0.0 : 20.0 * std::log10 (g);   // log10(1) is exactly 0
 }
 } // namespace
 

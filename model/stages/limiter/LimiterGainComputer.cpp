@@ -52,7 +52,7 @@ double atLeast (double a, double b) noexcept { return a + maxOf (0.0, b - a); }
 Stereo LimiterGainComputer::process (const Stereo& level, const Stereo& feedbackTerm) noexcept
 {
     for (int c = 0; c < kChannels; ++c)
-        levelDb[c] = 20.0 * std::log10 (level[c]);
+        levelDb[c] = level[c] == 1.0 ? 0.0 : 20.0 * std::log10 (level[c]);   // log10(1) is exactly 0
     const double loudest = clampTo (maxOf (levelDb[0], levelDb[1]), kMinLinkTarget, kInfinity);
 
     for (std::size_t c = 0; c < kChannels; ++c)
@@ -79,7 +79,8 @@ Stereo LimiterGainComputer::process (const Stereo& level, const Stereo& feedback
         const double smoothed = inputSmoother250Hz.lane[c].process (kLowPass250Hz, input[c]);
         maximum[c] = atLeast (atLeast (input[c], smoothed), linkLevel[c]);
 
-        const double gain = std::pow (10.0, maxOf (0.0, maximum[c]) / 20.0);
+        const double exponent = maxOf (0.0, maximum[c]) / 20.0;
+        const double gain = exponent == 0.0 ? 1.0 : std::pow (10.0, exponent);   // 10^0 is exactly 1
         divisor[c] = kDivisorBase + kDivisorGain * gain;
     }
     return divisor;

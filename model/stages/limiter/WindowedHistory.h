@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../dsp/LanePair.h"
+
 #include <array>
 #include <cstddef>
 
@@ -19,15 +21,21 @@ public:
         // Oldest of the N - 1 stored values sits at `oldest`; x goes at the end of the run.
         buffer[oldest + N - 1] = x;
         const double* run = &buffer[oldest];
-        // Four partial sums keep the multiply-adds independent of one another.
-        double partial[4] = { 0.0, 0.0, 0.0, 0.0 };
+        // Four partial sums keep the multiply-adds independent of one another: partial j takes
+        // the terms k = j mod 4, the last N mod 4 terms go to partial 0. Partials 0, 1 and 2, 3
+        // run as two lane pairs.
+        LanePair partial01 = LanePair::broadcast (0.0);
+        LanePair partial23 = LanePair::broadcast (0.0);
         std::size_t k = 0;
         for (; k + 4 <= N; k += 4)
-            for (std::size_t j = 0; j < 4; ++j)
-                partial[j] += window[k + j] * run[k + j];
+        {
+            partial01 = partial01 + LanePair::load (&window[k]) * LanePair::load (&run[k]);
+            partial23 = partial23 + LanePair::load (&window[k + 2]) * LanePair::load (&run[k + 2]);
+        }
+        double partial0 = partial01.first();
         for (; k < N; ++k)
-            partial[0] += window[k] * run[k];
-        const double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+            partial0 += window[k] * run[k];
+        const double sum = (partial0 + partial01.second()) + (partial23.first() + partial23.second());
 
         // x becomes part of the stored history; the oldest value drops out.
         buffer[oldest] = x;

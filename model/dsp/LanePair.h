@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Stereo.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVRIN_LANE_PAIR_SSE2 1
+#endif
+
+namespace tavrin
+{
+// Two doubles handled as one value: the two channels of a stereo sample, or two independent
+// partial sums. Every operation is the same IEEE operation on each lane as the scalar code would
+// do (packed SSE2 where available: no fused multiply-add, same rounding), so results are
+// bit-identical to per-lane arithmetic.
+struct LanePair
+{
+#if TAVRIN_LANE_PAIR_SSE2
+    __m128d v;
+
+    static LanePair load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    static LanePair of (const Stereo& x) noexcept { return load (x.data()); }
+    static LanePair broadcast (double a) noexcept { return { _mm_set1_pd (a) }; }
+    void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
+    double first() const noexcept { return _mm_cvtsd_f64 (v); }
+    double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend LanePair operator- (LanePair a, LanePair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+    friend LanePair operator* (LanePair a, LanePair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+#else
+    double lane[2];
+
+    static LanePair load (const double* p) noexcept { return { { p[0], p[1] } }; }
+    static LanePair of (const Stereo& x) noexcept { return load (x.data()); }
+    static LanePair broadcast (double a) noexcept { return { { a, a } }; }
+    void store (double* p) const noexcept { p[0] = lane[0]; p[1] = lane[1]; }
+    double first() const noexcept { return lane[0]; }
+    double second() const noexcept { return lane[1]; }
+
+    friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { { a.lane[0] + b.lane[0], a.lane[1] + b.lane[1] } }; }
+    friend LanePair operator- (LanePair a, LanePair b) noexcept { return { { a.lane[0] - b.lane[0], a.lane[1] - b.lane[1] } }; }
+    friend LanePair operator* (LanePair a, LanePair b) noexcept { return { { a.lane[0] * b.lane[0], a.lane[1] * b.lane[1] } }; }
+#endif
+
+    friend LanePair operator* (double a, LanePair b) noexcept { return broadcast (a) * b; }
+
+    Stereo toStereo() const noexcept
+    {
+        Stereo s;
+        store (s.data());
+        return s;
+    }
+};
+} // namespace tavrin

@@ -1,0 +1,90 @@
+#include "model/dsp/Df2Section.h"
+#include "model/dsp/LanePair.h"
+#include "model/dsp/Tdf2Section.h"
+#include "model/stages/limiter/SmoothingWindows.h"
+#include "model/stages/limiter/WindowedHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// The packed paths must give the per-lane (scalar) results bit for bit.
+namespace
+{
+using namespace tavrin;
+
+bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+struct Lcg
+{
+    uint32_t s = 99u;
+    double next() { return (double) (int32_t) (s = s * 1664525u + 1013904223u) / 2147483648.0; }
+};
+} // namespace
+
+TEST (LanePair, ArithmeticMatchesScalarBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = { 0.0, -0.0, 1.0, -3.5, 1e-310, 1e308, inf, -inf, std::nan (""), 0.1, 1.0 / 3.0 };
+    for (double a : values)
+        for (double b : values)
+        {
+            const LanePair x = LanePair::load (Stereo { a, b }.data());
+            const LanePair y = LanePair::load (Stereo { b, a }.data());
+            const Stereo sum = (x + y).toStereo(), difference = (x - y).toStereo(), product = (x * y).toStereo();
+            const Stereo scaled = (a * y).toStereo();
+            EXPECT_TRUE (sameBits (sum[0], a + b) && sameBits (sum[1], b + a));
+            EXPECT_TRUE (sameBits (difference[0], a - b) && sameBits (difference[1], b - a));
+            EXPECT_TRUE (sameBits (product[0], a * b) && sameBits (product[1], b * a));
+            EXPECT_TRUE (sameBits (scaled[0], a * b) && sameBits (scaled[1], a * a));
+            EXPECT_TRUE (sameBits (x.first(), a) && sameBits (x.second(), b));
+        }
+}
+
+TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
+{
+    constexpr std::array<Df2Coefficients, 2> df2 { Df2Coefficients::elliptic (0.3, 1.2, -0.5, -1.1),
+                                                   Df2Coefficients::butterworthHighPass (0.9, 1.8, -0.82) };
+    constexpr std::array<Tdf2Coefficients, 2> tdf2 { Tdf2Coefficients { 0.2, 0.4, 0.2, -0.6, 0.2 },
+                                                     Tdf2Coefficients { 1.1, -1.9, 0.85, -1.85, 0.87 } };
+    Df2Cascade<2> df2Stereo, df2Lanes;
+    Tdf2Cascade<2> tdf2Stereo, tdf2Lanes;
+    Tdf2Lanes<> singleStereo, singleLanes;
+    WindowedHistory<kLevelWindowTaps> history;
+    std::vector<double> inputs;
+    Lcg random;
+    for (int n = 0; n < 5000; ++n)
+    {
+        const Stereo x { random.next(), random.next() };
+        const Stereo a = df2Stereo.process (df2, x);
+        const Stereo b = tdf2Stereo.process (tdf2, x);
+        const Stereo c = singleStereo.process (tdf2[1], x);
+        for (std::size_t lane = 0; lane < 2; ++lane)
+        {
+            ASSERT_TRUE (sameBits (a[lane], df2Lanes.processLane (df2, lane, x[lane])));
+            ASSERT_TRUE (sameBits (b[lane], tdf2Lanes.processLane (tdf2, lane, x[lane])));
+            ASSERT_TRUE (sameBits (c[lane], singleLanes.processLane (tdf2[1], lane, x[lane])));
+        }
+
+        // The window sum as first written: four partial sums over k mod 4, the last N mod 4
+        // terms in the first, over the N latest inputs, oldest first.
+        inputs.push_back (x[0]);
+        const double sum = history.process (kLevelWindow, x[0]);
+        double partial[4] = {};
+        const auto taps = (long) kLevelWindowTaps;
+        std::size_t k = 0;
+        auto run = [&] (std::size_t i) {
+            const long index = (long) inputs.size() - taps + (long) i;
+            return index < 0 ? 0.0 : inputs[(std::size_t) index];
+        };
+        for (; k + 4 <= kLevelWindowTaps; k += 4)
+            for (std::size_t j = 0; j < 4; ++j)
+                partial[j] += kLevelWindow[k + j] * run (k + j);
+        for (; k < kLevelWindowTaps; ++k)
+            partial[0] += kLevelWindow[k] * run (k);
+        ASSERT_TRUE (sameBits (sum, (partial[0] + partial[1]) + (partial[2] + partial[3])));
+    }
+}
