@@ -2,6 +2,7 @@
 
 #include "../presets/PresetManager.h"
 #include "ParameterSnapshot.h"
+#include "PathDelay.h"
 #include "TavrinProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,8 @@ class TavrinQ7AudioProcessor : public juce::AudioProcessor,
                                public tavrin::PresetManager::Listener
 {
 public:
-    static constexpr int latencySamples = 108;
+    // Reported to the host and applied to the bypass path: the model's own path delay.
+    static constexpr int latencySamples = tavrin::kPathDelaySamples;
 
     TavrinQ7AudioProcessor();
     ~TavrinQ7AudioProcessor() override;
