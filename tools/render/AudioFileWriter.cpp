@@ -23,10 +23,10 @@ juce::AudioFormat& outputFormatFor (juce::AudioFormatManager& formats, const juc
     return *format;
 }
 
-SampleFormat chooseSampleFormat (const juce::AudioFormat& format, BitDepth requested, int inputBits,
+SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, int inputBits,
                                  bool inputFloatingPoint, bool inputLossy)
 {
-    auto depths = const_cast<juce::AudioFormat&> (format).getPossibleBitDepths();
+    const auto depths = format.getPossibleBitDepths();
     switch (requested)
     {
         case BitDepth::int16: return { 16, false };

@@ -30,7 +30,7 @@ juce::AudioFormat& outputFormatFor (juce::AudioFormatManager& formats, const juc
 // The sample format to write: the requested one, or the input's where the format allows it (an
 // input the format cannot hold, and lossy input, give 24 bits). Throws RenderError when the
 // requested format cannot hold it (32-bit float is WAV only).
-SampleFormat chooseSampleFormat (const juce::AudioFormat& format, BitDepth requested, int inputBits,
+SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, int inputBits,
                                  bool inputFloatingPoint, bool inputLossy);
 
 // Writes audio into a hidden temporary file beside the target; commit() replaces the target with
