@@ -141,12 +141,14 @@ if(TAVRIN_BUILD_TESTS)
         TAVRIN_LV2_URI="${TAVRIN_LV2_URI}"
         TAVRIN_ARTEFACTS_DIR="$<TARGET_FILE_DIR:TavrinQ7s>")
     add_dependencies(tavrin_host_tests TavrinQ7s_VST3 TavrinQ7s_LV2)
-    gtest_discover_tests(tavrin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+    gtest_discover_tests(tavrin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host
+        ENVIRONMENT "TAVRINQ7S_PRESET_DIR=${CMAKE_BINARY_DIR}/test-presets")
 endif()
 
 # The LV2 bundle in a real host (jalv on a dummy JACK server); skipped where jalv is missing.
 if(TAVRIN_BUILD_TESTS)
     add_test(NAME lv2_in_jalv COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lv2/jalv_check.sh
         $<TARGET_FILE_DIR:TavrinQ7s>/LV2 ${TAVRIN_LV2_URI})
-    set_tests_properties(lv2_in_jalv PROPERTIES LABELS host SKIP_RETURN_CODE 77 TIMEOUT 60)
+    set_tests_properties(lv2_in_jalv PROPERTIES LABELS host SKIP_RETURN_CODE 77 TIMEOUT 60
+        ENVIRONMENT "TAVRINQ7S_PRESET_DIR=${CMAKE_BINARY_DIR}/test-presets")
 endif()

@@ -2,6 +2,7 @@
 
 #include "../gui/PluginEditor.h"
 #include "ExternalParameters.h"
+#include "ParameterChildren.h"
 #include "StateIDs.h"
 
 using namespace tavrin;
@@ -14,6 +15,9 @@ enum ParamIndex
     drive, freezeGateThreshold, density, detail, lows, highs, tavrinBass, gateToZero,
     lufsTarget, lufsDrive, aesLoudnessMode, sixtySecondWindow, truePeak, masterOut, codec, monoBass
 };
+
+// Level reading before the meters are ready or while running in mono.
+constexpr float noLevelReading = -61.0f;
 
 bool differs (float a, float b) noexcept
 {
@@ -68,6 +72,7 @@ void TavrinQ7AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockL
     tavrinProcessor.prepare (sampleRate, (uint32_t) maximumBlockLength, channels);
     tavrinProcessor.prepared.exchange (true);
 
+    levelFeeds.prepare (sampleRate, (int) channels);
     updateParametersUnchecked();
     metersReady.exchange (true);
 }
@@ -166,6 +171,10 @@ void TavrinQ7AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     updateParameters();
 
+    const bool levelsFromOutput = levelsShowOutput.load();
+    if (! levelsFromOutput)
+        levelFeeds.push (buffer);
+
     juce::dsp::AudioBlock<float> block (buffer);
     mixer.pushDrySamples (block);
 
@@ -173,6 +182,9 @@ void TavrinQ7AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         tavrinProcessor.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 
     mixer.mixWetSamples (block);
+
+    if (levelsFromOutput)
+        levelFeeds.push (buffer);
 }
 
 void TavrinQ7AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -186,6 +198,26 @@ void TavrinQ7AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     juce::dsp::AudioBlock<float> block (buffer);
     mixer.pushDrySamples (block);
     mixer.mixWetSamples (block);
+}
+
+void TavrinQ7AudioProcessor::toggleLevelsMeter (bool showOutput, tab_type tab)
+{
+    levelsShowOutput.exchange (showOutput);
+    state.state.setProperty (tab == processingTab ? IDs::levelsToggleA : IDs::levelsToggleB, showOutput, nullptr);
+}
+
+float TavrinQ7AudioProcessor::getPeakLevel (int channel)
+{
+    if (! metersReady.load() || getTotalNumOutputChannels() < 2)
+        return noLevelReading;
+    return levelFeeds.getPeakLevel (channel);
+}
+
+float TavrinQ7AudioProcessor::getRmsLevel (int channel)
+{
+    if (! metersReady.load() || getTotalNumOutputChannels() < 2)
+        return noLevelReading;
+    return levelFeeds.getRmsLevel (channel);
 }
 
 void TavrinQ7AudioProcessor::currentPresetChanged (const juce::String&)
@@ -222,9 +254,22 @@ void TavrinQ7AudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     try
     {
-        if (auto xml = getXmlFromBinary (data, sizeInBytes))
-            if (xml->getTagName().equalsIgnoreCase (IDs::TAVRINQ9s_PRESET.toString()))
-                state.replaceState (juce::ValueTree::fromXml (*xml));
+        auto xml = getXmlFromBinary (data, sizeInBytes);
+        if (xml != nullptr && xml->getTagName().equalsIgnoreCase (IDs::TAVRINQ9s_PRESET.toString()))
+        {
+            // Keep the tree's own type, so that a later preset save writes a root the loader accepts.
+            xml->setTagName (IDs::TAVRINQ9s_PRESET.toString());
+            auto tree = juce::ValueTree::fromXml (*xml);
+            addMissingParameterChildren (tree, state);
+            state.replaceState (tree);
+        }
+    }
+    catch (...)
+    {
+    }
+
+    try
+    {
         initInternalParams();
     }
     catch (...)

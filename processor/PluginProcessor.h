@@ -1,8 +1,10 @@
 #pragma once
 
 #include "../presets/PresetManager.h"
+#include "LevelFeeds.h"
 #include "ParameterSnapshot.h"
 #include "PathDelay.h"
+#include "TabType.h"
 #include "TavrinProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,6 +56,11 @@ public:
     void initExternalParams() noexcept;
     void initInternalParams();
 
+    // Levels feed for the editor: input or output, both tabs share the choice (the last call wins).
+    void toggleLevelsMeter (bool showOutput, tavrin::tab_type tab);
+    float getPeakLevel (int channel);
+    float getRmsLevel (int channel);
+
     // PresetManager::Listener
     void currentPresetChanged (const juce::String& name) override;
 
@@ -78,6 +85,7 @@ private:
     tavrin::ParameterSnapshot lastParameters;
     std::unique_ptr<tavrin::PresetManager> presetManager;
     juce::dsp::DryWetMixer<float> mixer { latencySamples };
+    tavrin::LevelFeeds levelFeeds;
 
     // Raw parameter values, looked up once.
     std::array<std::atomic<float>*, 16> rawParameters {};

@@ -51,6 +51,15 @@ void TavrinProcessor::processStereo (float* left, float* right, int numSamples) 
     publishReadouts();
 }
 
+float TavrinProcessor::getGainReductionDb (int k) const noexcept
+{
+    constexpr float floorDb = -41.0f;
+    if (! prepared.load() || k < 0 || k >= meterCount)
+        return 0.0f;
+    const float peak = getMeterPeak (k);
+    return peak > 0.0f ? std::max ((float) (20.0 * std::log10 ((double) peak)), floorDb) : floorDb;
+}
+
 void TavrinProcessor::publishReadouts() noexcept
 {
     const auto& r = model->loudnessReadouts;

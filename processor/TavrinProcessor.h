@@ -30,6 +30,10 @@ public:
     // Latest block peak of meter k (linear gain), readable from any thread.
     float getMeterPeak (int k) const noexcept { return meterPeakCells[(size_t) k].load (std::memory_order_relaxed); }
 
+    // Gain-reduction reading of meter k in dB for the editor: 0 before prepare or for a meter
+    // that does not exist, otherwise the block peak in dB floored at -41.
+    float getGainReductionDb (int k) const noexcept;
+
     // Loudness readouts and the second indicator as of the end of the last processed block.
     struct Readouts
     {

@@ -2,6 +2,8 @@
 # Usage: cmake -DRENDER=<path> -DWORK=<dir> -P RendererCli.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
+# The renderer's processors create and read the preset folder: keep it inside WORK.
+set(ENV{TAVRINQ7S_PRESET_DIR} "${WORK}/presets")
 
 function(run_ok name)
     execute_process(COMMAND "${RENDER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -149,4 +151,49 @@ if(NOT failed EQUAL 1 OR NOT entries EQUAL 3 OR NOT bad_error MATCHES "cannot re
     message(FATAL_ERROR "batch report: failed ${failed}, entries ${entries}, error '${bad_error}'")
 endif()
 run_ok(batch-all --quiet -o "${batch}" "${demo}" "${WORK}/second.wav")
+# Presets and session state.
+run_ok(list-presets --list-presets)
+if(NOT LAST_OUT MATCHES "^factory presets:\n  CG_Smooth_-10LUFS\n  CG_Smooth_-16LUFS\n  default_-16LUFS\n.*  TalkShow_Natural_-16LUFS\nuser presets [^\n]*\n$")
+    message(FATAL_ERROR "--list-presets: unexpected listing:\n${LAST_OUT}")
+endif()
+run_ok(print-preset --preset CG_Smooth_-10LUFS --set Detail=60 --print-state)
+foreach(expected "currentPreset=\"CG_Smooth_-10LUFS\"" "<PARAM id=\"Density\" value=\"25.0\"/>"
+                 "<PARAM id=\"Detail\" value=\"60.0\"/>" "<PARAM id=\"LUFS Target\" value=\"-10.0\"/>")
+    string(FIND "${LAST_OUT}" "${expected}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "--print-state lacks ${expected}:\n${LAST_OUT}")
+    endif()
+endforeach()
+
+# A preset file from another folder is imported; the saved state renders like the preset.
+file(MAKE_DIRECTORY "${WORK}/elsewhere")
+file(WRITE "${WORK}/elsewhere/Mine.tprst" "${LAST_OUT}")
+run_ok(import --preset-file "${WORK}/elsewhere/Mine.tprst" --save-state "${WORK}/mine.state")
+if(NOT EXISTS "${WORK}/presets/Mine.tprst" OR NOT EXISTS "${WORK}/mine.state")
+    message(FATAL_ERROR "--preset-file did not import the preset or --save-state wrote nothing")
+endif()
+run_ok(list-user --list-presets)
+if(NOT LAST_OUT MATCHES "user presets [^\n]*\n  Mine\n$")
+    message(FATAL_ERROR "--list-presets lacks the imported user preset:\n${LAST_OUT}")
+endif()
+run_ok(render-preset --preset Mine "${demo}" "${WORK}/preset.wav")
+run_ok(render-state --state "${WORK}/mine.state" "${demo}" "${WORK}/state.wav")
+run_ok(render-plain "${demo}" "${WORK}/plain.wav")
+file(SHA256 "${WORK}/preset.wav" preset_hash)
+file(SHA256 "${WORK}/state.wav" state_hash)
+file(SHA256 "${WORK}/plain.wav" plain_hash)
+if(NOT preset_hash STREQUAL state_hash OR preset_hash STREQUAL plain_hash)
+    message(FATAL_ERROR "the preset render should equal the saved-state render and differ from the default")
+endif()
+
+set(out "${WORK}/never.wav")
+file(WRITE "${WORK}/presets/Lower.tprst" "<tavrinq9s_preset><PARAM id=\"Drive\" value=\"3\"/></tavrinq9s_preset>")
+run_fails(no-such-preset "no such preset \"Nope\"" "${out}" --preset Nope "${demo}" "${out}")
+run_fails(preset-outside-folder "no such preset" "${out}" --preset ../elsewhere/Mine "${demo}" "${out}")
+run_fails(preset-wrong-root "not a TavrinQ7s preset: .*Lower.tprst" "${out}" --preset Lower "${demo}" "${out}")
+run_fails(preset-file-not-xml "not a TavrinQ7s preset: .*notes.txt" "${out}" --preset-file "${WORK}/notes.txt" "${demo}" "${out}")
+run_fails(preset-file-missing "preset file not found" "" --preset-file "${WORK}/none.tprst" --print-state)
+run_fails(bad-state "not a TavrinQ7s session state: .*notes.txt" "" --state "${WORK}/notes.txt" --print-state)
+run_fails(two-presets "cannot be combined" "" --preset Mine --preset-file "${WORK}/elsewhere/Mine.tprst" --print-state)
+
 message(STATUS "renderer checks passed")

@@ -7,6 +7,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <iostream>
+
 using namespace tavrin::render;
 using namespace tavrin::render::test;
 
@@ -27,8 +29,9 @@ struct BufferSink : StereoSink
     void finish() override {}
 };
 
-LoudnessStats measure (const juce::File& file)
+LoudnessStats measure (const juce::String& path)
 {
+    const juce::File file (path);
     const auto f = readFile (file);
     LoudnessAnalyser analyser (f.audio.getNumChannels(), f.sampleRate);
     analyser.add (f.audio.getArrayOfReadPointers(), f.audio.getNumSamples());
@@ -37,14 +40,12 @@ LoudnessStats measure (const juce::File& file)
 
 // The demo programme at 48 kHz and, converted, at 44.1 kHz, each rendered once with a report, a
 // meter log and a plot.
-class RenderedDemo : public ::testing::Test
+struct RenderedDemo
 {
-protected:
-    static void SetUpTestSuite()
+    RenderedDemo()
     {
-        dir = std::make_unique<ScratchFolder> ("demo");
         const auto programme = makeDemoProgramme();
-        writeFile (*dir / "demo48.wav", programme, 48000.0, 32);
+        writeFile (dir / "demo48.wav", programme, 48000.0, 32);
 
         BufferSink converted;
         {
@@ -52,50 +53,39 @@ protected:
             toCd.push (programme.getReadPointer (0), programme.getReadPointer (1), programme.getNumSamples());
             toCd.finish();
         }
-        writeFile (*dir / "demo44.wav", converted.audio, 44100.0, 32);
+        writeFile (dir / "demo44.wav", converted.audio, 44100.0, 32);
 
-        for (const char* rate : { "48", "44" })
-        {
-            const juce::String r (rate);
-            statuses.push_back (runCommand ({ (*dir / ("demo" + r + ".wav")).getFullPathName(),
-                                          (*dir / ("out" + r + ".wav")).getFullPathName(),
-                                          "--report", (*dir / ("report" + r + ".json")).getFullPathName(),
-                                          "--meter-log", (*dir / ("log" + r + ".csv")).getFullPathName(),
-                                          "--plot", (*dir / ("plot" + r + ".png")).getFullPathName() }));
-        }
+        for (const juce::String rate : { "48", "44" })
+            ok = runCommand ({ file ("demo", rate, ".wav"), file ("out", rate, ".wav"), "--report", file ("report", rate, ".json"),
+                               "--meter-log", file ("log", rate, ".csv"), "--plot", file ("plot", rate, ".png") })
+                     == 0
+                 && ok;
     }
 
-    static void TearDownTestSuite() { dir.reset(); }
-
-    void SetUp() override
+    juce::String file (const char* name, const juce::String& rate, const char* extension) const
     {
-        for (const int status : statuses)
-            ASSERT_EQ (status, 0);
+        return (dir / (name + rate + extension)).getFullPathName();
     }
 
-    static juce::var report (const char* rate)
-    {
-        return juce::JSON::parse (*dir / ("report" + juce::String (rate) + ".json"));
-    }
+    juce::var report (const juce::String& rate) const { return juce::JSON::parse (juce::File (file ("report", rate, ".json"))); }
 
-    static inline std::unique_ptr<ScratchFolder> dir;
-    static inline std::vector<int> statuses;
+    ScratchFolder dir { "demo" };
+    bool ok = true;
 };
-} // namespace
 
-TEST_F (RenderedDemo, SameProgrammeAt44k1And48kGivesTheSameLoudnessUnderTheCeiling)
+void checkLoudnessAgreesAcrossRatesUnderTheCeiling (const RenderedDemo& demo)
 {
-    const auto at48 = measure (*dir / "out48.wav");
-    const auto at44 = measure (*dir / "out44.wav");
+    const auto at48 = measure (demo.file ("out", "48", ".wav"));
+    const auto at44 = measure (demo.file ("out", "44", ".wav"));
     EXPECT_NEAR (at44.integratedLufs, at48.integratedLufs, 0.1);
     EXPECT_LT (at44.truePeakDbtp, -1.0); // the default "True Peak dBFS" ceiling
     EXPECT_LT (at48.truePeakDbtp, -1.0);
 }
 
-TEST_F (RenderedDemo, ReportHoldsMeasurementsReadoutsSettingsAndSpeed)
+void checkReportContents (const RenderedDemo& demo)
 {
-    const auto r = report ("44");
-    const auto measured = measure (*dir / "out44.wav");
+    const auto r = demo.report ("44");
+    const auto measured = measure (demo.file ("out", "44", ".wav"));
     EXPECT_NEAR ((double) r["output"]["integratedLufs"], measured.integratedLufs, 0.01);
     EXPECT_NEAR ((double) r["output"]["truePeakDbtp"], measured.truePeakDbtp, 0.01);
     for (const char* side : { "input", "output" })
@@ -122,38 +112,40 @@ TEST_F (RenderedDemo, ReportHoldsMeasurementsReadoutsSettingsAndSpeed)
 }
 
 // The report's integrated loudness and true peak agree with ffmpeg's ebur128 filter on the file.
-TEST_F (RenderedDemo, ReportAgreesWithFfmpeg)
+void checkReportAgreesWithFfmpeg (const RenderedDemo& demo)
 {
     const auto ffmpeg = juce::File ("/usr/bin/ffmpeg").existsAsFile() ? juce::File ("/usr/bin/ffmpeg")
                                                                         : juce::File ("/usr/local/bin/ffmpeg");
     if (! ffmpeg.existsAsFile())
-        GTEST_SKIP() << "ffmpeg not installed";
-
-    for (const char* rate : { "48", "44" })
+    {
+        std::cout << "ffmpeg not installed: comparison skipped\n";
+        return;
+    }
+    for (const juce::String rate : { "48", "44" })
     {
         juce::ChildProcess process;
         ASSERT_TRUE (process.start (juce::StringArray { ffmpeg.getFullPathName(), "-hide_banner", "-nostats", "-i",
-                                                        (*dir / ("out" + juce::String (rate) + ".wav")).getFullPathName(),
-                                                        "-af", "ebur128=peak=true", "-f", "null", "-" },
+                                                        demo.file ("out", rate, ".wav"), "-af", "ebur128=peak=true",
+                                                        "-f", "null", "-" },
                                     juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
         const auto text = process.readAllProcessOutput();
         const auto summary = text.fromLastOccurrenceOf ("Summary:", false, false);
+        ASSERT_TRUE (summary.contains ("LUFS") && summary.contains ("Peak:")) << text;
         const double integrated = summary.fromFirstOccurrenceOf ("I:", false, false).trim().getDoubleValue();
         const double truePeak = summary.fromFirstOccurrenceOf ("Peak:", false, false).trim().getDoubleValue();
-        ASSERT_TRUE (summary.contains ("LUFS") && summary.contains ("Peak:")) << text;
 
-        const auto r = report (rate);
+        const auto r = demo.report (rate);
         EXPECT_NEAR ((double) r["output"]["integratedLufs"], integrated, 0.1) << rate;
         EXPECT_NEAR ((double) r["output"]["truePeakDbtp"], truePeak, 0.2) << rate;
     }
 }
 
-TEST_F (RenderedDemo, MeterLogHasTheColumnsAndOneRowPer100ms)
+void checkMeterLogColumnsAndRows (const RenderedDemo& demo)
 {
-    for (const char* rate : { "48", "44" })
+    for (const juce::String rate : { "48", "44" })
     {
         juce::StringArray lines;
-        lines.addLines ((*dir / ("log" + juce::String (rate) + ".csv")).loadFileAsString());
+        lines.addLines (juce::File (demo.file ("log", rate, ".csv")).loadFileAsString());
         lines.removeEmptyStrings();
         ASSERT_EQ (lines.size(), 1 + 300) << rate;
         EXPECT_EQ (lines[0], "time_s,momentary_lufs,short_term_lufs,long_term_lufs,low_gr_db,mid_gr_db,presence_gr_db,"
@@ -171,12 +163,40 @@ TEST_F (RenderedDemo, MeterLogHasTheColumnsAndOneRowPer100ms)
     }
 }
 
-TEST_F (RenderedDemo, PlotIsAPngOfTheDrawnSize)
+void checkPlotIsAPngOfTheDrawnSize (const RenderedDemo& demo)
 {
-    const auto image = juce::ImageFileFormat::loadFrom (*dir / "plot48.png");
+    const auto image = juce::ImageFileFormat::loadFrom (juce::File (demo.file ("plot", "48", ".png")));
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 1600);
     EXPECT_EQ (image.getHeight(), 1000);
+}
+} // namespace
+
+// One render per rate serves every check of the whole chain.
+TEST (RenderedDemo, At44k1And48k)
+{
+    const RenderedDemo demo;
+    ASSERT_TRUE (demo.ok);
+    {
+        SCOPED_TRACE ("loudness across rates and the true-peak ceiling");
+        checkLoudnessAgreesAcrossRatesUnderTheCeiling (demo);
+    }
+    {
+        SCOPED_TRACE ("report contents");
+        checkReportContents (demo);
+    }
+    {
+        SCOPED_TRACE ("report against ffmpeg");
+        checkReportAgreesWithFfmpeg (demo);
+    }
+    {
+        SCOPED_TRACE ("meter log");
+        checkMeterLogColumnsAndRows (demo);
+    }
+    {
+        SCOPED_TRACE ("plot");
+        checkPlotIsAPngOfTheDrawnSize (demo);
+    }
 }
 
 // A programme that is not a whole number of 100 ms ends with a shorter row at its own end.

@@ -38,6 +38,7 @@ juce::File batchOutputFor (const juce::File& input, const juce::File& folder)
 int runBatch (const RenderOptions& options)
 {
     juce::File outputFolder, logFolder, plotFolder;
+    std::optional<juce::MemoryBlock> session;
     try
     {
         outputFolder = existingFolder (options.outputFolder, "output");
@@ -47,6 +48,7 @@ int runBatch (const RenderOptions& options)
             plotFolder = existingFolder (options.plotPath, "plot");
         if (options.reportPath.isNotEmpty() && options.reportPath != "-")
             checkOutputPath (resolve (options.reportPath), nullptr, "report");
+        session = sessionStateFor (options);
     }
     catch (const RenderError& e)
     {
@@ -82,7 +84,8 @@ int runBatch (const RenderOptions& options)
                     throw RenderError { "an earlier input already wrote " + target.getFullPathName() };
 
             progress.setPrefix ("[" + juce::String (i + 1) + "/" + juce::String (options.inputPaths.size()) + "] ");
-            entry.result = renderSource (reader, input.getFileName(), reader.isLossy(), targets, options, progress);
+            entry.result = renderSource (reader, input.getFileName(), reader.isLossy(), targets, options,
+                                         session ? &*session : nullptr, progress);
             entry.result->inputName = input.getFullPathName();
             if (options.reportPath.isEmpty() && ! options.quiet)
                 std::cerr << summaryOf (*entry.result) << std::flush;

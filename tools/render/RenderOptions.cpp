@@ -154,6 +154,11 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
                          : a == "--plot" ? o.plotPath : o.outputFolder;
             target = *v;
         }
+        else if (const auto r = parsePresetOption (args, i, o.presets, error); r != OptionResult::notHandled)
+        {
+            if (r == OptionResult::failed)
+                return std::nullopt;
+        }
         else if (a.startsWith ("-") && a != "-")
         {
             error = "unknown option \"" + a + "\" (see --help)";
@@ -163,7 +168,9 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             positional.add (a);
     }
 
-    if (o.showHelp || o.listParams)
+    if (o.showHelp || o.listParams || o.presets.listPresets || o.presets.printState)
+        return o;
+    if (positional.isEmpty() && ! o.demo && ! o.isBatch() && o.presets.saveStateFile.isNotEmpty())
         return o;
 
     if (o.demo)
@@ -241,7 +248,8 @@ juce::String usageText()
         "\n"
         "  --list-params       list the parameters with range, step and default\n"
         "  --demo              process the built-in demo programme (about 30 s)\n"
-        "  -h, --help          show this help\n";
+        "  -h, --help          show this help\n"
+        + presetUsageText();
 }
 
 juce::String parameterListText()

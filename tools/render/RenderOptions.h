@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileWriter.h"
+#include "PresetOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,6 +28,7 @@ struct RenderOptions
     juce::StringArray inputPaths;
     juce::String outputPath;
     std::vector<std::pair<juce::String, float>> parameterValues; // --set ID=VALUE, in order
+    PresetOptions presets;
 
     bool isBatch() const noexcept { return outputFolder.isNotEmpty(); }
 };

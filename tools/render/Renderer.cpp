@@ -64,7 +64,8 @@ void checkOutputPath (const juce::File& output, const juce::File* input, const j
 }
 
 RenderResult renderSource (StereoSource& source, const juce::String& inputName, bool inputLossy,
-                           const RenderTargets& targets, const RenderOptions& options, Progress& progress)
+                           const RenderTargets& targets, const RenderOptions& options,
+                           const juce::MemoryBlock* sessionState, Progress& progress)
 {
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
@@ -86,6 +87,8 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
     result.alignmentFrames = alignmentDelayFrames (options.align);
 
     auto processor = std::make_unique<TavrinQ7AudioProcessor>();
+    if (sessionState != nullptr)
+        processor->setStateInformation (sessionState->getData(), (int) sessionState->getSize());
     applyParameterValues (*processor, options.parameterValues);
     result.settings = readSettings (*processor);
     const float targetLufs = result.settings.valueOf ("LUFS Target", -16.0f);
@@ -179,6 +182,16 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
     return result;
 }
 
+std::optional<juce::MemoryBlock> sessionStateFor (const RenderOptions& options)
+{
+    if (! options.presets.changesSession() && options.presets.saveStateFile.isEmpty())
+        return std::nullopt;
+    juce::MemoryBlock state;
+    if (const auto error = buildSessionState (options, state); error.isNotEmpty())
+        throw RenderError { error };
+    return state;
+}
+
 int runRender (const RenderOptions& options)
 {
     try
@@ -223,8 +236,9 @@ int runRender (const RenderOptions& options)
         if (options.reportPath.isNotEmpty() && options.reportPath != "-")
             checkOutputPath (resolve (options.reportPath), in, "report");
 
+        const auto session = sessionStateFor (options);
         Progress progress (! options.quiet);
-        auto result = renderSource (*source, inputName, lossy, targets, options, progress);
+        auto result = renderSource (*source, inputName, lossy, targets, options, session ? &*session : nullptr, progress);
         if (input)
             result.inputName = input->getFullPathName();
 

@@ -31,5 +31,7 @@ int main (int argc, char** argv)
         std::cout << tavrin::render::parameterListText();
         return 0;
     }
+    if (tavrin::render::isSessionCommand (*options))
+        return tavrin::render::runSessionCommand (*options);
     return options->isBatch() ? tavrin::render::runBatch (*options) : tavrin::render::runRender (*options);
 }
