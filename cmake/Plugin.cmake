@@ -118,6 +118,22 @@ if(TAVRIN_BUILD_TESTS)
     add_dependencies(tavrin_render_tests tavrinq7s-render)
     gtest_discover_tests(tavrin_render_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS cli)
 
+    # The editor's components, painted into images: no display needed.
+    file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
+    add_executable(tavrin_gui_tests ${TAVRIN_GUI_TESTS})
+    target_link_libraries(tavrin_gui_tests PRIVATE tavrin_shared_code GTest::gtest)
+    target_compile_definitions(tavrin_gui_tests PRIVATE TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
+    # The same tests on a virtual display, where the alert windows can be opened too.
+    add_test(NAME gui_on_display COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/with_display.sh
+        $<TARGET_FILE:tavrin_gui_tests>)
+    set_tests_properties(gui_on_display PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 300)
+    # The Standalone app on a virtual display, captured into build/screenshots/editor.png.
+    add_test(NAME editor_screenshot COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot.sh
+        $<TARGET_FILE:TavrinQ7s_Standalone> ${CMAKE_BINARY_DIR}/screenshots/editor.png)
+    set_tests_properties(editor_screenshot PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_dependencies(tavrin_gui_tests TavrinQ7s_Standalone)
+
     add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
         -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test
         -P ${CMAKE_SOURCE_DIR}/tests/cli/RendererCli.cmake)

@@ -13,6 +13,7 @@ packages=(
     fonts-roboto-unhinted
     libgtest-dev libbenchmark-dev
     jalv jackd2
+    xvfb xauth x11-utils imagemagick
 )
 
 missing=()
