@@ -12,7 +12,9 @@ juce::String number (double value, int decimals)
         return "nan";
     if (std::isinf (value))
         return value < 0 ? "-inf" : "inf";
-    return juce::String (value, decimals);
+    const double scale = std::pow (10.0, decimals);
+    const double rounded = std::round (value * scale) / scale;
+    return juce::String (rounded == 0.0 ? 0.0 : rounded, decimals); // no "-0.00"
 }
 } // namespace
 

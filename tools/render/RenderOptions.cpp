@@ -139,7 +139,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
                 return std::nullopt;
             }
         }
-        else if (a == "--report" || a == "--meter-log" || a == "--plot" || a == "-o" || a == "--output-dir")
+        else if (a == "--report" || a == "--meter-log" || a == "--plot" || a == "-o")
         {
             auto v = needValue (a);
             if (! v)

@@ -73,8 +73,9 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
 
     RenderResult result;
     result.inputName = inputName;
-    result.inputFormat = source.getDescription() + ", " + juce::String (source.getBitsPerSample())
-                         + (source.isFloatingPoint() ? "-bit float" : "-bit");
+    result.inputFormat = source.getDescription();
+    if (! inputLossy)
+        result.inputFormat << ", " << juce::String (source.getBitsPerSample()) << (source.isFloatingPoint() ? "-bit float" : "-bit");
     result.outputFile = targets.audio;
     result.outputFormat = chooseSampleFormat (format, options.bitDepth, source.getBitsPerSample(),
                                               source.isFloatingPoint(), inputLossy);
