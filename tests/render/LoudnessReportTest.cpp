@@ -38,13 +38,15 @@ LoudnessStats measure (const juce::String& path)
     return analyser.getStats();
 }
 
-// The demo programme at 48 kHz and, converted, at 44.1 kHz, each rendered once with a report, a
-// meter log and a plot.
+// The demo programme 12 dB hot (float files, peaks near +10 dBTP, so the limiter works at the
+// ceiling) at 48 kHz and, converted, at 44.1 kHz, each rendered once with a report, a meter log
+// and a plot.
 struct RenderedDemo
 {
     RenderedDemo()
     {
-        const auto programme = makeDemoProgramme();
+        auto programme = makeDemoProgramme();
+        programme.applyGain (4.0f);
         writeFile (dir / "demo48.wav", programme, 48000.0, 32);
 
         BufferSink converted;
@@ -77,6 +79,8 @@ void checkLoudnessAgreesAcrossRatesUnderTheCeiling (const RenderedDemo& demo)
 {
     const auto at48 = measure (demo.file ("out", "48", ".wav"));
     const auto at44 = measure (demo.file ("out", "44", ".wav"));
+    std::cout << "output at 48 kHz: " << at48.integratedLufs << " LUFS, " << at48.truePeakDbtp << " dBTP; at 44.1 kHz: "
+              << at44.integratedLufs << " LUFS, " << at44.truePeakDbtp << " dBTP\n";
     EXPECT_NEAR (at44.integratedLufs, at48.integratedLufs, 0.1);
     EXPECT_LT (at44.truePeakDbtp, -1.0); // the default "True Peak dBFS" ceiling
     EXPECT_LT (at48.truePeakDbtp, -1.0);
@@ -135,6 +139,9 @@ void checkReportAgreesWithFfmpeg (const RenderedDemo& demo)
         const double truePeak = summary.fromFirstOccurrenceOf ("Peak:", false, false).trim().getDoubleValue();
 
         const auto r = demo.report (rate);
+        std::cout << rate << " kHz output: report " << (double) r["output"]["integratedLufs"] << " LUFS, "
+                  << (double) r["output"]["truePeakDbtp"] << " dBTP; ffmpeg " << integrated << " LUFS, " << truePeak
+                  << " dBTP\n";
         EXPECT_NEAR ((double) r["output"]["integratedLufs"], integrated, 0.1) << rate;
         EXPECT_NEAR ((double) r["output"]["truePeakDbtp"], truePeak, 0.2) << rate;
     }

@@ -1,5 +1,7 @@
 #include "RenderTestUtils.h"
 
+#include <iostream>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,5 +70,6 @@ TEST (Memory, DoesNotGrowWithTheFilesLength)
     const double longMb = peakMegabytesOfRender (longArgs);
     ASSERT_GT (shortMb, 0.0);
     ASSERT_GT (longMb, 0.0);
+    std::cout << "peak memory: 10 s " << shortMb << " MB, 100 s " << longMb << " MB\n";
     EXPECT_LT (longMb - shortMb, 5.0) << "10 s: " << shortMb << " MB, 100 s: " << longMb << " MB";
 }
