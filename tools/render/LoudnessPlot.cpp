@@ -278,7 +278,7 @@ juce::Image LoudnessPlot::render (int width, int height) const
                   { "Input short-term", kInputLoudness, 2.0f },
                   { "Target " + juce::String (targetLufs, 1) + " LUFS", kTarget, 2.0f, true } });
 
-    // Freeze gate: shaded where the gate held the processing.
+    // Freeze gate: shaded where the gate froze the processing (no programme above its threshold).
     const Panel freeze { { left, freezeTop, right - left, freezeHeight }, durationSeconds, 0.0, 1.0 };
     for (size_t i = 0; i < n; ++i)
         if (bins[i].rows > 0 && bins[i].freezeRows > 0)
@@ -292,7 +292,7 @@ juce::Image LoudnessPlot::render (int width, int height) const
     g.setColour (kInk);
     g.setFont (plotFont (17.0f));
     g.drawText ("Freeze gate", juce::Rectangle<float> (left, freezeTop - 26, 400, 22), juce::Justification::centredLeft);
-    drawLegend (g, { right + 24, freezeTop + 4 }, { { "Gate closed", kFreeze, 8.0f } });
+    drawLegend (g, { right + 24, freezeTop + 4 }, { { "Frozen", kFreeze, 8.0f } });
 
     // Gain reduction.
     const double grLow = std::max (-40.0, std::min (-6.0, std::floor ((deepest - 1.0) / 3.0) * 3.0));
