@@ -66,13 +66,15 @@ void Progress::draw (juce::int64 framesDone)
     const auto line = label + "  " + progressLine (fraction, elapsed, kBarWidth);
     std::fprintf (stderr, "\r\033[K%s", line.toRawUTF8());
     std::fflush (stderr);
+    drawn = true;
 }
 
 void Progress::finish()
 {
-    if (! shown)
+    if (! drawn)
         return;
     std::fprintf (stderr, "\r\033[K");
     std::fflush (stderr);
+    drawn = false;
 }
 } // namespace tavrin::render

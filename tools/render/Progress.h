@@ -18,12 +18,13 @@ public:
 
     void start (const juce::String& label, juce::int64 totalFrames);
     void update (juce::int64 framesDone);
-    void finish(); // clears the line
+    void finish(); // clears the line, if one was drawn
 
 private:
     void draw (juce::int64 framesDone);
 
     bool shown;
+    bool drawn = false;
     juce::String prefix, label;
     juce::int64 total = 0;
     double startMs = 0.0, lastDrawMs = 0.0;

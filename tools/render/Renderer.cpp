@@ -136,6 +136,11 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
 
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     progress.start (inputName, result.frames);
+    const struct ClearProgressLine
+    {
+        Progress& progress;
+        ~ClearProgressLine() { progress.finish(); } // also when the render fails, before its error line
+    } clearProgressLine { progress };
     while (position < result.frames)
     {
         const int n = source.read (left.data(), right.data(), kReadChunkFrames);
@@ -158,7 +163,6 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
         progress.update (position);
     }
     entry.finish();
-    progress.finish();
     result.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
     result.input = inputAnalyser.getStats();
