@@ -75,31 +75,44 @@ struct Panel
     float y (double v) const { return area.getBottom() - (float) ((v - low) / (high - low)) * area.getHeight(); }
 };
 
+// Strokes the series in short overlapping pieces: one long zigzag path would need a scan-line
+// table as wide as its busiest row, which for a busy two-hour programme runs to megabytes.
 void drawSeries (juce::Graphics& g, const Panel& panel, const std::vector<float>& values, juce::Colour colour,
                  float thickness)
 {
-    juce::Path path;
-    bool drawing = false;
-    const auto n = values.size();
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (values[i] <= kNoValue)
-        {
-            drawing = false;
-            continue;
-        }
-        const float x = panel.x (panel.duration * ((double) i + 0.5) / (double) n);
-        const float y = panel.y (values[i]);
-        if (drawing)
-            path.lineTo (x, y);
-        else
-            path.startNewSubPath (x, y);
-        drawing = true;
-    }
+    constexpr int kPointsPerPiece = 32;
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (panel.area.toNearestInt());
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path piece;
+    int points = 0;
+    juce::Point<float> last;
+    const auto n = values.size();
+    for (size_t i = 0; i <= n; ++i)
+    {
+        const bool present = i < n && values[i] > kNoValue;
+        if (! present || points == kPointsPerPiece)
+        {
+            g.strokePath (piece, stroke);
+            piece.clear();
+            points = 0;
+            if (present) // continue the line from the last point of the previous piece
+            {
+                piece.startNewSubPath (last);
+                points = 1;
+            }
+        }
+        if (! present)
+            continue;
+        last = { panel.x (panel.duration * ((double) i + 0.5) / (double) n), panel.y (values[i]) };
+        if (points == 0)
+            piece.startNewSubPath (last);
+        else
+            piece.lineTo (last);
+        ++points;
+    }
 }
 
 void drawValueAxis (juce::Graphics& g, const Panel& panel, double step, const juce::String& title)
