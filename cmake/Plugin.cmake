@@ -90,9 +90,14 @@ target_include_directories(tavrin_shared_code INTERFACE
 target_compile_definitions(tavrin_shared_code INTERFACE
     $<TARGET_PROPERTY:TavrinQ7s,COMPILE_DEFINITIONS>)
 
+# The renderer: its parts as a library (also linked by its tests), and the command.
 file(GLOB TAVRIN_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp)
-add_executable(tavrinq7s-render ${TAVRIN_RENDER_SOURCES})
-target_link_libraries(tavrinq7s-render PRIVATE tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128)
+list(REMOVE_ITEM TAVRIN_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
+add_library(tavrin_render STATIC ${TAVRIN_RENDER_SOURCES})
+target_link_libraries(tavrin_render PUBLIC tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128)
+target_include_directories(tavrin_render PUBLIC ${CMAKE_SOURCE_DIR}/tools/render)
+add_executable(tavrinq7s-render ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
+target_link_libraries(tavrinq7s-render PRIVATE tavrin_render)
 set_target_properties(tavrinq7s-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Screenshots of the editor's pages with audio running (tools/screenshot-pages.sh).
@@ -111,6 +116,15 @@ if(TAVRIN_BUILD_TESTS)
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
     add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+
+    # The renderer's parts and its end-to-end properties (sample rates, alignment, report, logs).
+    file(GLOB TAVRIN_RENDER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/render/*.cpp)
+    add_executable(tavrin_render_tests ${TAVRIN_RENDER_TESTS})
+    target_link_libraries(tavrin_render_tests PRIVATE tavrin_render GTest::gtest)
+    target_compile_definitions(tavrin_render_tests PRIVATE
+        TAVRIN_RENDER_BINARY="$<TARGET_FILE:tavrinq7s-render>")
+    add_dependencies(tavrin_render_tests tavrinq7s-render)
+    gtest_discover_tests(tavrin_render_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS cli)
 
     # The editor's components, painted into images: no display needed.
     file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)

@@ -3,6 +3,7 @@
 #include "../presets/PresetManager.h"
 #include "LevelFeeds.h"
 #include "ParameterSnapshot.h"
+#include "PathDelay.h"
 #include "TabType.h"
 #include "TavrinProcessor.h"
 
@@ -16,7 +17,8 @@ class TavrinQ7AudioProcessor : public juce::AudioProcessor,
                                public tavrin::PresetManager::Listener
 {
 public:
-    static constexpr int latencySamples = 108;
+    // Reported to the host and applied to the bypass path: the model's own path delay.
+    static constexpr int latencySamples = tavrin::kPathDelaySamples;
 
     TavrinQ7AudioProcessor();
     ~TavrinQ7AudioProcessor() override;

@@ -59,8 +59,8 @@ void checkInstance (juce::AudioPluginInstance& plugin, Order order)
             }
     }
     EXPECT_GT (energy, 0.0);
-    // The LV2 host learns the latency from the plug-in's latency port once audio has run.
-    EXPECT_EQ (plugin.getLatencySamples(), 108);
+    // The model's path delay. The LV2 host learns it from the latency port once audio has run.
+    EXPECT_EQ (plugin.getLatencySamples(), 1378);
     plugin.releaseResources();
 }
 

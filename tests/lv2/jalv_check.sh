@@ -56,6 +56,11 @@ jack_connect system:capture_1 tavrin:audio_in_1 && jack_connect system:capture_2
     && jack_connect tavrin:audio_out_1 system:playback_1 && jack_connect tavrin:audio_out_2 system:playback_2 \
     || fail "could not connect the plug-in's audio ports"
 sleep 3
+# JACK sees the plug-in's reported latency (the model's path delay) on top of the playback latency.
+playback_latency() { jack_lsp -l "$1" | awk '/playback latency/ { print $6; exit }'; }
+expected_latency=1378
+reported=$(( $(playback_latency tavrin:audio_out_1) - $(playback_latency system:playback_1) ))
+[ "$reported" -eq "$expected_latency" ] || fail "plug-in latency seen by JACK is $reported, expected $expected_latency"
 echo "controls" >&7
 sleep 0.5
 kill -0 $jalv_pid 2>/dev/null || fail "jalv stopped while running audio: $(cat "$work/jalv.log")"
@@ -66,5 +71,5 @@ wait $jalv_pid 2>/dev/null
 for id in Drive CODEC Mono_20Bass; do
     grep -q "_${id} = " "$work/jalv.log" || fail "jalv does not list parameter $id"
 done
-echo "jalv instantiated the plug-in and ran audio through it for 3 s"
+echo "jalv instantiated the plug-in, saw its latency of $expected_latency samples and ran audio through it for 3 s"
 exit 0

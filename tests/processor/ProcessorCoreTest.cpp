@@ -8,7 +8,7 @@ using namespace tavrin::test;
 
 namespace
 {
-constexpr int kLatency = 108;
+constexpr int kLatency = kPathDelaySamples;
 
 // Largest |out[n] - in[n - delay]| over [from, length).
 float maxDelayedError (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int delay, int from)
@@ -18,6 +18,27 @@ float maxDelayedError (const juce::AudioBuffer<float>& in, const juce::AudioBuff
         for (int n = from; n < in.getNumSamples(); ++n)
             err = std::max (err, std::abs (out.getSample (ch, n) - (n >= delay ? in.getSample (ch, n - delay) : 0.0f)));
     return err;
+}
+
+// Lag in [from, to] at which sum(out[n] * in[n - lag]) over [start, end) is largest.
+int crossCorrelationPeakLag (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int from, int to,
+                             int start, int end)
+{
+    int best = from;
+    double bestSum = -1.0e300;
+    for (int lag = from; lag <= to; ++lag)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < in.getNumChannels(); ++ch)
+            for (int n = start; n < end; ++n)
+                sum += (double) out.getSample (ch, n) * in.getSample (ch, n - lag);
+        if (sum > bestSum)
+        {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
 }
 } // namespace
 
@@ -41,11 +62,31 @@ TEST (HostContract, IdentityLatencyProgramsAndMidi)
     EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (p.getBypassParameter(), nullptr);
 
-    for (double rate : { 44100.0, 96000.0 })
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         p.prepareToPlay (rate, 256);
         EXPECT_EQ (p.getLatencySamples(), kLatency);
     }
+}
+
+// The reported latency is the processed path's delay, and the plug-in's own bypass delays the dry
+// path by the same amount: a host aligns the track, and toggling the bypass does not jump in time.
+TEST (HostContract, ReportedLatencyIsTheProcessedAndTheBypassedPathDelay)
+{
+    EXPECT_EQ (kLatency, 1378);
+    auto p = makePreparedProcessor (512);
+    const int half = 4 * 48000;
+    const auto input = noiseBuffer (2, 2 * half, 0.1f, 5);
+    juce::MidiBuffer midi;
+    int done = 0;
+    const auto output = runBlocks (input, 512, [&] (juce::AudioBuffer<float>& b) {
+        p->bypassed.store (done >= half);
+        p->processBlock (b, midi);
+        done += b.getNumSamples();
+    });
+
+    EXPECT_EQ (crossCorrelationPeakLag (input, output, kLatency - 40, kLatency + 40, 48000, half), p->getLatencySamples());
+    EXPECT_EQ (maxDelayedError (input, output, p->getLatencySamples(), half + 12000), 0.0f);
 }
 
 TEST (HostContract, LayoutsAcceptedWhenInputMatchesMonoOrStereoOutput)
@@ -119,7 +160,7 @@ TEST (ProcessorCore, OwnBypassConvergesToInputDelayedByLatencyWhileModelRuns)
     juce::MidiBuffer midi;
     const auto output = runBlocks (input, 512, [&] (juce::AudioBuffer<float>& b) { p->processBlock (b, midi); });
 
-    // After the mixer's ramp the output is exactly the input, 108 samples late.
+    // After the mixer's ramp the output is exactly the input, delayed by the latency.
     EXPECT_EQ (maxDelayedError (input, output, kLatency, 12000), 0.0f);
     EXPECT_EQ (p->getTavrinProcessor().getModel().counters.sampleCounter, 48000);
 }

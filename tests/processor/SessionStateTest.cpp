@@ -166,7 +166,7 @@ TEST (SessionState, BypassToggleInRestoredStateEngagesBypassAtTheNextBlock)
     const auto input = noiseBuffer (2, 16384);
     juce::MidiBuffer midi;
     const auto output = runBlocks (input, 512, [&] (juce::AudioBuffer<float>& b) { p->processBlock (b, midi); });
-    // After the mixer's ramp the output is the input 108 samples late.
+    // After the mixer's ramp the output is the input, delayed by the latency.
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 8192; n < input.getNumSamples(); ++n)
             ASSERT_EQ (output.getSample (ch, n), input.getSample (ch, n - TavrinQ7AudioProcessor::latencySamples)) << n;

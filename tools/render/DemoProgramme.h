@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoSource.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace tavrin::render
@@ -9,4 +11,31 @@ constexpr double kDemoSampleRate = 48000.0;
 // About 30 s of stereo programme at 48 kHz: speech-like bursts, a pause, music-like material
 // with bass, chords and percussion, and a quiet tail. Deterministic.
 juce::AudioBuffer<float> makeDemoProgramme();
+
+// The demo programme as a source (24-bit stereo at 48 kHz).
+class DemoSource : public StereoSource
+{
+public:
+    DemoSource() : programme (makeDemoProgramme()) {}
+
+    double getSampleRate() const override { return kDemoSampleRate; }
+    juce::int64 getLengthInFrames() const override { return programme.getNumSamples(); }
+    int getNumChannels() const override { return 2; }
+    int getBitsPerSample() const override { return 24; }
+    bool isFloatingPoint() const override { return false; }
+    juce::String getDescription() const override { return "demo programme"; }
+
+    int read (float* left, float* right, int maxFrames) override
+    {
+        const int n = std::min (maxFrames, programme.getNumSamples() - position);
+        juce::FloatVectorOperations::copy (left, programme.getReadPointer (0, position), n);
+        juce::FloatVectorOperations::copy (right, programme.getReadPointer (1, position), n);
+        position += n;
+        return n;
+    }
+
+private:
+    juce::AudioBuffer<float> programme;
+    int position = 0;
+};
 } // namespace tavrin::render

@@ -156,7 +156,7 @@ bool isSessionCommand (const RenderOptions& options)
 {
     const auto& p = options.presets;
     return p.listPresets || p.printState
-           || (p.saveStateFile.isNotEmpty() && ! options.demo && options.inputPath.isEmpty());
+           || (p.saveStateFile.isNotEmpty() && ! options.demo && options.inputPaths.isEmpty());
 }
 
 int runSessionCommand (const RenderOptions& options)

@@ -116,6 +116,44 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             }
             o.parameterValues.emplace_back (id, (float) *value);
         }
+        else if (a == "--native-rate")
+            o.nativeRate = true;
+        else if (a == "--no-align")
+            o.align = false;
+        else if (a == "-q" || a == "--quiet")
+            o.quiet = true;
+        else if (a == "--bits")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            if (*v == "16")
+                o.bitDepth = BitDepth::int16;
+            else if (*v == "24")
+                o.bitDepth = BitDepth::int24;
+            else if (*v == "32f")
+                o.bitDepth = BitDepth::float32;
+            else
+            {
+                error = "--bits must be 16, 24 or 32f, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--report" || a == "--meter-log" || a == "--plot" || a == "-o")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            if (v->isEmpty())
+            {
+                error = a + " needs a non-empty value";
+                return std::nullopt;
+            }
+            auto& target = a == "--report" ? o.reportPath
+                         : a == "--meter-log" ? o.meterLogPath
+                         : a == "--plot" ? o.plotPath : o.outputFolder;
+            target = *v;
+        }
         else if (const auto r = parsePresetOption (args, i, o.presets, error); r != OptionResult::notHandled)
         {
             if (r == OptionResult::failed)
@@ -132,11 +170,16 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
 
     if (o.showHelp || o.listParams || o.presets.listPresets || o.presets.printState)
         return o;
-    if (positional.isEmpty() && ! o.demo && o.presets.saveStateFile.isNotEmpty())
+    if (positional.isEmpty() && ! o.demo && ! o.isBatch() && o.presets.saveStateFile.isNotEmpty())
         return o;
 
     if (o.demo)
     {
+        if (o.isBatch())
+        {
+            error = "--demo writes one file: give its path instead of -o";
+            return std::nullopt;
+        }
         if (positional.size() > 1)
         {
             error = "--demo takes at most one output path";
@@ -146,14 +189,25 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
         return o;
     }
 
+    if (o.isBatch())
+    {
+        if (positional.isEmpty())
+        {
+            error = "missing input paths (see --help)";
+            return std::nullopt;
+        }
+        o.inputPaths = positional;
+        return o;
+    }
+
     if (positional.size() != 2)
     {
         error = positional.isEmpty() ? "missing input and output paths (see --help)"
                                      : (positional.size() == 1 ? "missing output path (see --help)"
-                                                               : "too many paths: expected INPUT OUTPUT");
+                                                               : "too many paths: expected INPUT OUTPUT, or -o DIR INPUT...");
         return std::nullopt;
     }
-    o.inputPath = positional[0];
+    o.inputPaths.add (positional[0]);
     o.outputPath = positional[1];
     return o;
 }
@@ -162,20 +216,39 @@ juce::String usageText()
 {
     return juce::String (
         "Usage:\n"
-        "  tavrinq7s-render [options] INPUT OUTPUT   process an audio file\n"
-        "  tavrinq7s-render --demo [OUTPUT]          render the built-in demo programme\n"
-        "                                            (default output: ")
+        "  tavrinq7s-render [options] INPUT OUTPUT        process an audio file\n"
+        "  tavrinq7s-render [options] -o DIR INPUT...     process several files into DIR\n"
+        "  tavrinq7s-render [options] --demo [OUTPUT]     render the built-in demo programme\n"
+        "                                                 (default output: ")
         + kDefaultDemoOutput + ")\n"
         "\n"
-        "INPUT may be WAV, AIFF or FLAC; OUTPUT is written in the same format and bit depth.\n"
+        "INPUT may be WAV (PCM, float, extensible), AIFF, FLAC or Ogg Vorbis, mono or stereo. OUTPUT is\n"
+        "WAV, AIFF or FLAC by its extension, at the input's sample rate and length, time-aligned with\n"
+        "the input. Mono runs as L = R and is written back as mono.\n"
         "\n"
-        "Options:\n"
-        "  --set ID=VALUE   set a parameter in plain units, e.g. --set Drive=20 or\n"
-        "                   --set \"Freeze Gate Threshold=-40\" (repeatable)\n"
-        "  --block N        samples per processing block (default 512)\n"
-        "  --list-params    list the parameters with range, step and default\n"
-        "  --demo           process the built-in demo programme (about 30 s)\n"
-        "  -h, --help       show this help\n"
+        "Processing:\n"
+        "  --set ID=VALUE      set a parameter in plain units, e.g. --set Drive=20 or\n"
+        "                      --set \"Freeze Gate Threshold=-40\" (repeatable)\n"
+        "  --native-rate       run the processor at the file's rate instead of converting to\n"
+        "                      48 kHz and back (as a host at that rate would)\n"
+        "  --no-align          keep the processor's delay (the raw host output, tail cut off)\n"
+        "  --block N           samples per processing block (default 512)\n"
+        "\n"
+        "Output:\n"
+        "  --bits 16|24|32f    output sample format (default: the input's where the format\n"
+        "                      allows, else 24); 16-bit output is dithered; 32f is WAV only\n"
+        "  -o DIR              batch: write each processed input into DIR under its own name\n"
+        "                      (Ogg Vorbis inputs become .wav)\n"
+        "  --report FILE|-     write a JSON report (loudness of input and output, readouts,\n"
+        "                      settings, speed); without it a short summary goes to stderr\n"
+        "  --meter-log FILE    write the processor's meters as CSV, one row per 100 ms\n"
+        "  --plot FILE.png     draw loudness, gain reduction and freeze gate over time\n"
+        "                      (with -o, --meter-log and --plot name folders)\n"
+        "  -q, --quiet         no progress bar and no summary\n"
+        "\n"
+        "  --list-params       list the parameters with range, step and default\n"
+        "  --demo              process the built-in demo programme (about 30 s)\n"
+        "  -h, --help          show this help\n"
         + presetUsageText();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileWriter.h"
 #include "PresetOptions.h"
 
 #include <juce_core/juce_core.h>
@@ -16,10 +17,20 @@ struct RenderOptions
     bool listParams = false;
     bool demo = false;
     int blockSize = 512;
-    juce::String inputPath;
+    bool nativeRate = false;         // --native-rate: run at the file's rate instead of converting to 48 kHz
+    bool align = true;               // --no-align clears it
+    bool quiet = false;
+    BitDepth bitDepth = BitDepth::sameAsInput;
+    juce::String reportPath;         // --report FILE, "-" for stdout; empty: summary on stderr
+    juce::String meterLogPath;       // --meter-log FILE.csv (a folder with -o)
+    juce::String plotPath;           // --plot FILE.png (a folder with -o)
+    juce::String outputFolder;       // -o DIR: batch mode
+    juce::StringArray inputPaths;
     juce::String outputPath;
     std::vector<std::pair<juce::String, float>> parameterValues; // --set ID=VALUE, in order
     PresetOptions presets;
+
+    bool isBatch() const noexcept { return outputFolder.isNotEmpty(); }
 };
 
 // Parses the command line (without the program name). On failure returns nothing and sets

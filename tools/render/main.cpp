@@ -1,3 +1,4 @@
+#include "Batch.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
 
@@ -17,7 +18,7 @@ int main (int argc, char** argv)
     const auto options = tavrin::render::parseArguments (args, error);
     if (! options)
     {
-        std::cerr << "tavrinq7s-render: error: " << error << std::endl;
+        tavrin::render::printError (error);
         return 2;
     }
     if (options->showHelp)
@@ -32,5 +33,5 @@ int main (int argc, char** argv)
     }
     if (tavrin::render::isSessionCommand (*options))
         return tavrin::render::runSessionCommand (*options);
-    return tavrin::render::runRender (*options);
+    return options->isBatch() ? tavrin::render::runBatch (*options) : tavrin::render::runRender (*options);
 }

@@ -1,0 +1,75 @@
+#include "RenderTestUtils.h"
+
+#include <iostream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tavrin::render::test;
+
+namespace
+{
+// Runs the renderer binary; returns its peak resident memory in MB, or -1 when it failed.
+double peakMegabytesOfRender (const juce::StringArray& args)
+{
+    std::vector<std::string> strings { TAVRIN_RENDER_BINARY, "--quiet" };
+    for (const auto& a : args)
+        strings.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return -1.0;
+    return (double) usage.ru_maxrss / 1024.0;
+}
+
+// Writes `seconds` of stereo noise at 48 kHz, 24 bits, in pieces.
+void writeLongFile (const juce::File& file, int seconds)
+{
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    const auto second = noise (2, 48000, 0.2f, 9);
+    for (int s = 0; s < seconds; ++s)
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (second, 0, second.getNumSamples()));
+}
+} // namespace
+
+// The renderer streams: a file ten times longer needs no more memory (holding it whole would
+// take about 90 MB more for input and output).
+TEST (Memory, DoesNotGrowWithTheFilesLength)
+{
+    ScratchFolder dir ("memory");
+    writeLongFile (dir / "short.wav", 10);
+    writeLongFile (dir / "long.wav", 100);
+
+    const auto extras = [&dir] (const char* name) {
+        return juce::StringArray { "--meter-log", (dir / (juce::String (name) + ".csv")).getFullPathName(), "--plot",
+                                   (dir / (juce::String (name) + ".png")).getFullPathName(), "--report",
+                                   (dir / (juce::String (name) + ".json")).getFullPathName() };
+    };
+    auto shortArgs = extras ("short");
+    shortArgs.addArray ({ (dir / "short.wav").getFullPathName(), (dir / "short-out.flac").getFullPathName() });
+    auto longArgs = extras ("long");
+    longArgs.addArray ({ (dir / "long.wav").getFullPathName(), (dir / "long-out.flac").getFullPathName() });
+
+    const double shortMb = peakMegabytesOfRender (shortArgs);
+    const double longMb = peakMegabytesOfRender (longArgs);
+    ASSERT_GT (shortMb, 0.0);
+    ASSERT_GT (longMb, 0.0);
+    std::cout << "peak memory: 10 s " << shortMb << " MB, 100 s " << longMb << " MB\n";
+    EXPECT_LT (longMb - shortMb, 5.0) << "10 s: " << shortMb << " MB, 100 s: " << longMb << " MB";
+}

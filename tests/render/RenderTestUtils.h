@@ -1,0 +1,104 @@
+#pragma once
+
+#include "AudioFileReader.h"
+#include "RenderOptions.h"
+#include "Renderer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tavrin::render::test
+{
+// A fresh folder under the system's temporary folder, removed with the object.
+struct ScratchFolder
+{
+    explicit ScratchFolder (const juce::String& name)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("tavrin-render-test-" + name + "-" + juce::String (juce::Random::getSystemRandom().nextInt64())))
+    {
+        folder.createDirectory();
+    }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File folder;
+};
+
+inline juce::AudioFormatManager& formats()
+{
+    static juce::AudioFormatManager manager;
+    if (manager.getNumKnownFormats() == 0)
+        registerAudioFormats (manager);
+    return manager;
+}
+
+// Deterministic white noise.
+inline juce::AudioBuffer<float> noise (int channels, int frames, float level = 0.1f, int64_t seed = 1)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> b (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            b.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+    return b;
+}
+
+inline void writeFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits,
+                       int quality = 0)
+{
+    auto* format = formats().findFormatForFileExtension (file.getFileExtension());
+    ASSERT_NE (format, nullptr) << file.getFullPathName();
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, quality));
+    ASSERT_NE (writer, nullptr) << file.getFullPathName();
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+struct LoadedFile
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    int bitsPerSample = 0;
+    bool floatingPoint = false;
+    juce::String formatName;
+};
+
+inline LoadedFile readFile (const juce::File& file)
+{
+    LoadedFile f;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return f;
+    }
+    f.sampleRate = reader->sampleRate;
+    f.bitsPerSample = (int) reader->bitsPerSample;
+    f.floatingPoint = reader->usesFloatingPointData;
+    f.formatName = reader->getFormatName();
+    f.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&f.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return f;
+}
+
+// Runs the renderer in-process with a command line; returns its exit status.
+inline int runCommand (const juce::StringArray& args)
+{
+    juce::String error;
+    auto options = parseArguments (args, error);
+    if (! options)
+    {
+        ADD_FAILURE() << "bad arguments: " << error;
+        return 2;
+    }
+    options->quiet = true;
+    return runRender (*options);
+}
+} // namespace tavrin::render::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AudioFileWriter.h"
+#include "LoudnessAnalyser.h"
+#include "MeterReadings.h"
+#include "ProcessorSettings.h"
+
+namespace tavrin::render
+{
+// What one render did and measured; the report and the summary are made from it.
+struct RenderResult
+{
+    juce::String inputName;
+    juce::String inputFormat;
+    juce::File outputFile;
+    SampleFormat outputFormat;
+    int channels = 2;
+    double sampleRate = 0.0;
+    double processingRate = 0.0;
+    juce::int64 frames = 0;
+    int blockSize = 0;
+    bool aligned = true;
+    int alignmentFrames = 0;
+    bool dithered = false;
+    double wallSeconds = 0.0;
+    LoudnessStats input, output;
+    ReadoutSummary readouts {};
+    ProcessorSettings settings;
+
+    double durationSeconds() const noexcept { return sampleRate > 0.0 ? (double) frames / sampleRate : 0.0; }
+    double speed() const noexcept { return wallSeconds > 0.0 ? durationSeconds() / wallSeconds : 0.0; }
+};
+} // namespace tavrin::render

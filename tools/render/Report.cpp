@@ -1,0 +1,179 @@
+#include "Report.h"
+
+#include "PendingFile.h"
+#include "RenderError.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace tavrin::render
+{
+namespace
+{
+// Rounded for reading; null when not finite.
+juce::var measured (double value, int decimals = 2)
+{
+    if (! std::isfinite (value))
+        return {};
+    const double scale = std::pow (10.0, decimals);
+    return std::round (value * scale) / scale;
+}
+
+juce::var loudnessOf (const LoudnessStats& s)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("integratedLufs", measured (s.integratedLufs));
+    o->setProperty ("loudnessRangeLu", measured (s.loudnessRangeLu));
+    o->setProperty ("truePeakDbtp", measured (s.truePeakDbtp));
+    o->setProperty ("samplePeakDbfs", measured (s.samplePeakDbfs));
+    return o;
+}
+
+juce::String numberText (double value)
+{
+    auto text = juce::String (value, 6);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+// JSON with numbers as short as their value needs (the framework's writer prints every double
+// with full precision).
+void appendJson (juce::String& out, const juce::var& v, int indent)
+{
+    const auto pad = [] (int n) { return juce::String::repeatedString (" ", n); };
+    if (auto* object = v.getDynamicObject())
+    {
+        const auto& properties = object->getProperties();
+        out << "{";
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            out << (i == 0 ? "\n" : ",\n") << pad (indent + 2)
+                << juce::JSON::toString (properties.getName (i).toString()) << ": ";
+            appendJson (out, properties.getValueAt (i), indent + 2);
+        }
+        out << (properties.isEmpty() ? "}" : "\n" + pad (indent) + "}");
+    }
+    else if (auto* array = v.getArray())
+    {
+        out << "[";
+        for (int i = 0; i < array->size(); ++i)
+        {
+            out << (i == 0 ? "\n" : ",\n") << pad (indent + 2);
+            appendJson (out, array->getReference (i), indent + 2);
+        }
+        out << (array->isEmpty() ? "]" : "\n" + pad (indent) + "]");
+    }
+    else if (v.isDouble())
+        out << (std::isfinite ((double) v) ? numberText ((double) v) : juce::String ("null"));
+    else
+        out << juce::JSON::toString (v);
+}
+
+juce::String lufsText (double value, const char* unit)
+{
+    return std::isfinite (value) ? juce::String (value, 1) + " " + unit : juce::String ("-");
+}
+} // namespace
+
+juce::var reportOf (const RenderResult& r)
+{
+    auto inputVar = loudnessOf (r.input);
+    auto* input = inputVar.getDynamicObject();
+    input->setProperty ("file", r.inputName);
+    input->setProperty ("format", r.inputFormat);
+
+    auto outputVar = loudnessOf (r.output);
+    auto* output = outputVar.getDynamicObject();
+    output->setProperty ("file", r.outputFile.getFullPathName());
+    output->setProperty ("sampleFormat", r.outputFormat.describe());
+    output->setProperty ("dithered", r.dithered);
+
+    auto* readouts = new juce::DynamicObject();
+    readouts->setProperty ("finalLongTermLufs", measured (r.readouts.finalLongTermLufs, 1));
+    readouts->setProperty ("maxMomentaryLufs", measured (r.readouts.maxMomentaryLufs, 1));
+    readouts->setProperty ("maxShortTermLufs", measured (r.readouts.maxShortTermLufs, 1));
+
+    auto* parameters = new juce::DynamicObject();
+    for (const auto& [id, value] : r.settings.parameters)
+        parameters->setProperty (id, measured (value, 3));
+
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty ("preset", r.settings.preset);
+    settings->setProperty ("parameters", parameters);
+    settings->setProperty ("processingRateHz", r.processingRate);
+    settings->setProperty ("resampled", r.processingRate != r.sampleRate);
+    settings->setProperty ("aligned", r.aligned);
+    settings->setProperty ("alignmentSamples", r.alignmentFrames);
+    settings->setProperty ("blockSize", r.blockSize);
+
+    auto* report = new juce::DynamicObject();
+    report->setProperty ("input", inputVar);
+    report->setProperty ("output", outputVar);
+    report->setProperty ("readouts", readouts);
+    report->setProperty ("settings", settings);
+    report->setProperty ("sampleRateHz", r.sampleRate);
+    report->setProperty ("channels", r.channels);
+    report->setProperty ("frames", r.frames);
+    report->setProperty ("durationSeconds", measured (r.durationSeconds(), 3));
+    report->setProperty ("processingSeconds", measured (r.wallSeconds, 3));
+    report->setProperty ("speedTimesRealTime", measured (r.speed(), 1));
+    return report;
+}
+
+juce::var batchReportOf (const std::vector<BatchEntry>& entries)
+{
+    juce::Array<juce::var> files;
+    int failed = 0;
+    for (const auto& e : entries)
+    {
+        if (e.result)
+            files.add (reportOf (*e.result));
+        else
+        {
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("input", e.input);
+            o->setProperty ("error", e.error);
+            files.add (o);
+            ++failed;
+        }
+    }
+    auto* report = new juce::DynamicObject();
+    report->setProperty ("files", files);
+    report->setProperty ("failed", failed);
+    return report;
+}
+
+juce::String summaryOf (const RenderResult& r)
+{
+    juce::String rate = juce::String (r.sampleRate, 0) + " Hz";
+    if (r.processingRate != r.sampleRate)
+        rate << " via " << juce::String (r.processingRate, 0) << " Hz";
+    juce::String text;
+    text << "wrote " << r.outputFile.getFullPathName() << " (" << (r.channels == 1 ? "mono" : "stereo") << ", " << rate
+         << ", " << r.outputFormat.describe() << (r.dithered ? " dithered" : "") << ", "
+         << juce::String (r.durationSeconds(), 2) << " s, " << juce::String (r.speed(), 1) << "x real time)\n";
+    auto line = [&text] (const char* name, const LoudnessStats& s) {
+        text << "  " << name << lufsText (s.integratedLufs, "LUFS") << ", range " << lufsText (s.loudnessRangeLu, "LU")
+             << ", true peak " << lufsText (s.truePeakDbtp, "dBTP") << "\n";
+    };
+    line ("input:  ", r.input);
+    line ("output: ", r.output);
+    return text;
+}
+
+void writeReport (const juce::var& report, const juce::String& path)
+{
+    juce::String json;
+    appendJson (json, report, 0);
+    json << "\n";
+    if (path == "-")
+    {
+        std::cout << json << std::flush;
+        return;
+    }
+    PendingFile file (juce::File::getCurrentWorkingDirectory().getChildFile (path), "report");
+    file.stream() << json;
+    file.commit();
+}
+} // namespace tavrin::render
