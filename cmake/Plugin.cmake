@@ -131,15 +131,16 @@ if(TAVRIN_BUILD_TESTS)
     add_executable(tavrin_gui_tests ${TAVRIN_GUI_TESTS})
     target_link_libraries(tavrin_gui_tests PRIVATE tavrin_shared_code GTest::gtest)
     target_compile_definitions(tavrin_gui_tests PRIVATE TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
+    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY= RESOURCE_LOCK tavrin_gui_tests)
     # The same tests on a virtual display, where the alert windows can be opened too.
     add_test(NAME gui_on_display COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/with_display.sh
         $<TARGET_FILE:tavrin_gui_tests>)
-    set_tests_properties(gui_on_display PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 300)
+    set_tests_properties(gui_on_display PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 300
+        RESOURCE_LOCK "virtual_display;tavrin_gui_tests")
     # The Standalone app on a virtual display, captured into build/screenshots/editor.png.
     add_test(NAME editor_screenshot COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot.sh
         $<TARGET_FILE:TavrinQ7s_Standalone> ${CMAKE_BINARY_DIR}/screenshots/editor.png)
-    set_tests_properties(editor_screenshot PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120)
+    set_tests_properties(editor_screenshot PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK virtual_display)
     add_dependencies(tavrin_gui_tests TavrinQ7s_Standalone)
 
     # The editor's pages and meters, painted into images: no display needed.
@@ -150,7 +151,7 @@ if(TAVRIN_BUILD_TESTS)
     # The pages in a real window with audio running: build/page-shots/*.png.
     add_test(NAME page_screenshots COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot-pages.sh
         ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/page-shots)
-    set_tests_properties(page_screenshots PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120)
+    set_tests_properties(page_screenshots PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK virtual_display)
     add_dependencies(tavrin_pages_tests tavrinq7s-page-shots)
 
     add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
