@@ -126,7 +126,7 @@ TEST (CycleTextButton, AutomationFromAnotherThreadIsShownOnTheMessageThread)
 
     // Nothing changed on the automation thread; the message thread shows it.
     EXPECT_EQ (c.button.getButtonText(), "CODEC Off");
-    pumpMessages (60);
+    pumpUntil ([&c] { return c.button.getIndex() == 1; });
     EXPECT_EQ (c.button.getIndex(), 1);
     EXPECT_EQ (c.button.getButtonText(), "AAC");
 }
@@ -230,6 +230,7 @@ TEST (OlventFreezeSlider, MarkerFollowsThePolledState)
     EXPECT_EQ (slider.findColour (juce::Slider::thumbColourId), olventColours::blue);
 
     gate = 0;
-    pumpMessages (60); // the slider's own timer
+    // The slider's own timer picks the change up.
+    pumpUntil ([&slider] { return slider.findColour (juce::Slider::thumbColourId) == olventColours::grey; });
     EXPECT_EQ (slider.findColour (juce::Slider::thumbColourId), olventColours::grey);
 }

@@ -149,7 +149,7 @@ TEST (Editor, BypassButtonEngagesBypassShadesTheTabBarAndSurvivesReopening)
     EXPECT_TRUE (reopened->getView().getBypassButton().getToggleState());
 
     reopened->getView().getBypassButton().triggerClick();
-    pumpMessages (40);
+    pumpUntil ([&processor] { return ! processor.bypassed.load(); });
     EXPECT_FALSE (processor.bypassed.load());
     EXPECT_FALSE ((bool) stateOf (processor).getProperty (IDs::bypassToggle));
 }
@@ -191,7 +191,7 @@ TEST (Editor, SessionRestoredOnAnotherThreadIsShownOnTheMessageThread)
     auto editor = openEditor (processor);
     std::thread host ([&] { processor.setStateInformation (session.getData(), (int) session.getSize()); });
     host.join();
-    pumpMessages (40);
+    pumpUntil ([&editor] { return editor->getView().getTabs()->getCurrentTabIndex() == 2; });
     EXPECT_EQ (editor->getView().getTabs()->getCurrentTabIndex(), 2);
 }
 

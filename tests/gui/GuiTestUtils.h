@@ -15,6 +15,16 @@ inline void pumpMessages (int milliseconds = 60)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until `done` holds or the timeout passes (a loaded machine may be slow
+// to fire timers); returns whether it holds.
+template <typename Condition>
+bool pumpUntil (Condition&& done, int timeoutMilliseconds = 5000)
+{
+    for (int waited = 0; ! done() && waited < timeoutMilliseconds; waited += 10)
+        pumpMessages (10);
+    return done();
+}
+
 // Windows (alert boxes, menus) need an X display; tests of them skip without one.
 inline bool hasDisplay()
 {

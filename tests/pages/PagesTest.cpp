@@ -42,10 +42,10 @@ void automateFromAnotherThread (TavrinQ7AudioProcessor& p, const juce::String& i
     host.join();
 }
 
-// Runs the message loop until done() holds or a second has passed.
+// Runs the message loop until done() holds or five seconds have passed (a loaded machine is slow).
 bool pumpUntil (const std::function<bool()>& done)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
     while (! done() && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return done();
