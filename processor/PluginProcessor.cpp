@@ -2,6 +2,7 @@
 
 #include "../gui/PluginEditor.h"
 #include "ExternalParameters.h"
+#include "NonFiniteInput.h"
 #include "ParameterChildren.h"
 #include "StateIDs.h"
 
@@ -168,6 +169,7 @@ void TavrinQ7AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const int numSamples = buffer.getNumSamples();
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
+    zeroNonFiniteSamples (buffer);
 
     updateParameters();
 
@@ -193,6 +195,7 @@ void TavrinQ7AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
+    zeroNonFiniteSamples (buffer);
 
     mixer.setWetMixProportion (0.0f);
     juce::dsp::AudioBlock<float> block (buffer);
