@@ -89,9 +89,14 @@ target_include_directories(tavrin_shared_code INTERFACE
 target_compile_definitions(tavrin_shared_code INTERFACE
     $<TARGET_PROPERTY:TavrinQ7s,COMPILE_DEFINITIONS>)
 
+# The renderer: its parts as a library (also linked by its tests), and the command.
 file(GLOB TAVRIN_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp)
-add_executable(tavrinq7s-render ${TAVRIN_RENDER_SOURCES})
-target_link_libraries(tavrinq7s-render PRIVATE tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128)
+list(REMOVE_ITEM TAVRIN_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
+add_library(tavrin_render STATIC ${TAVRIN_RENDER_SOURCES})
+target_link_libraries(tavrin_render PUBLIC tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128)
+target_include_directories(tavrin_render PUBLIC ${CMAKE_SOURCE_DIR}/tools/render)
+add_executable(tavrinq7s-render ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
+target_link_libraries(tavrinq7s-render PRIVATE tavrin_render)
 set_target_properties(tavrinq7s-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(TAVRIN_BUILD_TESTS)

@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "DemoProgramme.h"
+#include "RenderError.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -9,21 +10,6 @@
 
 namespace tavrin::render
 {
-namespace
-{
-struct RenderError
-{
-    juce::String message;
-};
-
-struct AudioFile
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-    int bitsPerSample = 24;
-    juce::String formatName;
-};
-
 void configureFormats (juce::AudioFormatManager& formats)
 {
     formats.registerFormat (new juce::WavAudioFormat(), true);
@@ -31,10 +17,13 @@ void configureFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 }
 
+namespace
+{
 juce::AudioFormat* formatForExtension (juce::AudioFormatManager& formats, const juce::File& file)
 {
     return formats.findFormatForFileExtension (file.getFileExtension());
 }
+} // namespace
 
 AudioFile readAudio (juce::AudioFormatManager& formats, const juce::File& file)
 {
@@ -65,6 +54,8 @@ AudioFile readAudio (juce::AudioFormatManager& formats, const juce::File& file)
     return audio;
 }
 
+namespace
+{
 void checkOutputPath (const juce::File& output, const juce::File* input)
 {
     if (input != nullptr

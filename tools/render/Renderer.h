@@ -2,10 +2,25 @@
 
 #include "RenderOptions.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace tavrin::render
 {
+struct AudioFile
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+    int bitsPerSample = 24;
+    juce::String formatName;
+};
+
+// WAV, AIFF and FLAC.
+void configureFormats (juce::AudioFormatManager& formats);
+
+// Reads a whole mono or stereo file. Throws RenderError with a one-line message when the file
+// cannot be used.
+AudioFile readAudio (juce::AudioFormatManager& formats, const juce::File& file);
+
 // Runs a buffer through a fresh processor exactly as a host would: prepareToPlay at the given
 // rate, then processBlock in blocks of blockSize. Mono buffers run as L = R and come back mono.
 juce::AudioBuffer<float> processLikeHost (const juce::AudioBuffer<float>& input, double sampleRate,

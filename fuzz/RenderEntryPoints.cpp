@@ -1,0 +1,117 @@
+#include "EntryPoints.h"
+
+#include "RenderError.h"
+#include "RenderOptions.h"
+#include "Renderer.h"
+#include "presets/PresetManager.h"
+#include "processor/ExternalParameters.h"
+
+#include <cmath>
+#include <string>
+
+namespace tavrin::fuzz
+{
+namespace
+{
+// Longest file (in frames) that is also processed; longer ones are only read.
+constexpr int kMaxProcessedFrames = 4096;
+
+juce::String checkOneLine (const juce::String& message)
+{
+    if (message.isEmpty())
+        return "an error without a message";
+    if (message.containsAnyOf ("\r\n"))
+        return "an error message of more than one line: " + message;
+    return {};
+}
+
+// Lives to the end of the process, where it is removed.
+const juce::File& inputFolder()
+{
+    static const auto* folder = [] {
+        auto* f = new juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("tavrin-fuzz-" + juce::SystemStats::getEnvironmentVariable ("USER", "user"))
+                     .getNonexistentChildFile ("render", ""));
+        f->createDirectory();
+        // Processing constructs processors: keep their preset folder out of the user's own.
+        PresetManager::setDefaultDirectory (f->getChildFile ("Presets"));
+        std::atexit ([] { inputFolder().deleteRecursively(); });
+        return f;
+    }();
+    return *folder;
+}
+} // namespace
+
+juce::String parseRenderArguments (const uint8_t* data, size_t size)
+{
+    // Split as the shell hands arguments over: zero-terminated byte strings.
+    juce::StringArray args;
+    const std::string bytes (reinterpret_cast<const char*> (data), size);
+    for (size_t start = 0; start <= bytes.size();)
+    {
+        const auto end = std::min (bytes.find ('\0', start), bytes.size());
+        args.add (juce::String::fromUTF8 (bytes.substr (start, end - start).c_str()));
+        start = end + 1;
+    }
+
+    juce::String error;
+    const auto options = render::parseArguments (args, error);
+    if (! options)
+        return checkOneLine (error);
+
+    if (options->blockSize < 1 || options->blockSize > 65536)
+        return "block size " + juce::String (options->blockSize) + " accepted";
+    for (const auto& [id, value] : options->parameterValues)
+    {
+        const auto index = (size_t) std::distance (tavParamIDs.begin(), std::find (tavParamIDs.begin(), tavParamIDs.end(), id));
+        if (index >= tavParamIDs.size())
+            return "unknown parameter \"" + id + "\" accepted";
+        const auto& range = tavParamRanges[index];
+        if (! std::isfinite (value) || value < range.start || value > range.end)
+            return "value " + juce::String (value) + " for \"" + id + "\" accepted";
+    }
+    return {};
+}
+
+juce::String readRenderInput (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return {};
+    static const char* const extensions[] = { ".wav", ".aiff", ".flac" };
+    const auto file = inputFolder().getChildFile (juce::String ("input") + extensions[data[0] % 3]);
+    if (! file.replaceWithData (data + 1, size - 1))
+        return "cannot write " + file.getFullPathName();
+
+    static juce::AudioFormatManager formats;
+    if (formats.getNumKnownFormats() == 0)
+        render::configureFormats (formats);
+
+    render::AudioFile audio;
+    try
+    {
+        audio = render::readAudio (formats, file);
+    }
+    catch (const render::RenderError& e)
+    {
+        return checkOneLine (e.message);
+    }
+
+    const int channels = audio.samples.getNumChannels();
+    if (channels < 1 || channels > 2)
+        return juce::String (channels) + " channels accepted";
+    if (! std::isfinite (audio.sampleRate) || audio.sampleRate <= 0.0)
+        return "sample rate " + juce::String (audio.sampleRate) + " accepted";
+
+    if (audio.samples.getNumSamples() <= kMaxProcessedFrames)
+    {
+        const auto processed = render::processLikeHost (audio.samples, audio.sampleRate, 512, {});
+        if (processed.getNumChannels() != channels || processed.getNumSamples() != audio.samples.getNumSamples())
+            return "the processed audio has another shape";
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < processed.getNumSamples(); ++i)
+                if (! std::isfinite (processed.getSample (ch, i)))
+                    return "non-finite output";
+    }
+    return {};
+}
+} // namespace tavrin::fuzz
