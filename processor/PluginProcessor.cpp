@@ -5,6 +5,7 @@
 #include "NonFiniteInput.h"
 #include "ParameterChildren.h"
 #include "StateIDs.h"
+#include "XmlText.h"
 
 using namespace tavrin;
 
@@ -257,7 +258,7 @@ void TavrinQ7AudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     try
     {
-        auto xml = getXmlFromBinary (data, sizeInBytes);
+        auto xml = parseXmlFromBinary (data, sizeInBytes);
         if (xml != nullptr && xml->getTagName().equalsIgnoreCase (IDs::TAVRINQ9s_PRESET.toString()))
         {
             // Keep the tree's own type, so that a later preset save writes a root the loader accepts.

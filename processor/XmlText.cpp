@@ -1,0 +1,44 @@
+#include "XmlText.h"
+
+#include <cstring>
+
+namespace tavrin
+{
+namespace
+{
+constexpr uint32_t kBinaryXmlMagic = 0x21324356; // "VC2!"
+constexpr int kEnvelopeHeaderBytes = 8;
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t size)
+{
+    auto* text = static_cast<const char*> (data);
+    if (text == nullptr)
+        return {};
+    if (const auto* end = static_cast<const char*> (std::memchr (text, 0, size)))
+        size = (size_t) (end - text);
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        size -= 3;
+    }
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) size));
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int size)
+{
+    if (data == nullptr || size <= kEnvelopeHeaderBytes)
+        return {};
+    auto* bytes = static_cast<const uint8_t*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kBinaryXmlMagic)
+        return {};
+    const uint32_t length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length < 1)
+        return {};
+    const auto available = (size_t) (size - kEnvelopeHeaderBytes);
+    return parseXmlText (bytes + kEnvelopeHeaderBytes, std::min ((size_t) length, available));
+}
+} // namespace tavrin
