@@ -1,5 +1,12 @@
 # The plug-in (LV2, VST3, Standalone; AU on Apple), the renderer and the processor tests.
 find_package(JUCE CONFIG REQUIRED)
+
+# The framework's FLAC reader shifts negative samples left: undefined before C++20, an arithmetic
+# shift with every compiler we use. Keep that one check away from the framework's audio formats.
+if(TAVRIN_SANITIZE MATCHES "undefined")
+    set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
@@ -106,8 +113,10 @@ if(TAVRIN_BUILD_TESTS)
     target_compile_definitions(tavrin_processor_tests PRIVATE
         TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
-    add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+    gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "${TAVRIN_TEST_PREFIX}" PROPERTIES LABELS processor)
+    if(NOT TAVRIN_SANITIZE)
+        add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+    endif()
 
     add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
         -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test

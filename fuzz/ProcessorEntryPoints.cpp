@@ -64,12 +64,16 @@ juce::String checkParameters (TavrinQ7AudioProcessor& p)
     return {};
 }
 
-juce::String checkTree (TavrinQ7AudioProcessor& p)
+// After a restore the tree holds all internal properties; a preset may lack "version", which
+// nothing reads.
+juce::String checkTree (TavrinQ7AudioProcessor& p, bool restored)
 {
     const auto tree = p.getValueTreeState().state;
     if (! tree.hasType (IDs::TAVRINQ9s_PRESET))
         return "state tree has type " + tree.getType().toString();
-    for (const auto& id : { IDs::version, IDs::currentPreset, IDs::currentPresetDirectory, IDs::isDefaultPreset,
+    if (restored && ! tree.hasProperty (IDs::version))
+        return "state tree lacks version";
+    for (const auto& id : { IDs::currentPreset, IDs::currentPresetDirectory, IDs::isDefaultPreset,
                             IDs::sizeRatio, IDs::selectedTab, IDs::bypassToggle, IDs::levelsToggleA, IDs::levelsToggleB })
         if (! tree.hasProperty (id))
             return "state tree lacks " + id.toString();
@@ -93,11 +97,12 @@ juce::String checkAudio (Harness& h)
     return {};
 }
 
-juce::String checkProcessor (Harness& h)
+juce::String checkProcessor (Harness& h, bool restored)
 {
-    for (auto* check : { &checkParameters, &checkTree })
-        if (auto problem = check (*h.processor); problem.isNotEmpty())
-            return problem;
+    if (auto problem = checkParameters (*h.processor); problem.isNotEmpty())
+        return problem;
+    if (auto problem = checkTree (*h.processor, restored); problem.isNotEmpty())
+        return problem;
     return checkAudio (h);
 }
 } // namespace
@@ -107,7 +112,7 @@ juce::String restoreSessionState (const uint8_t* data, size_t size)
     auto& h = harness();
     auto& p = *h.processor;
     p.setStateInformation (data, (int) size);
-    if (auto problem = checkProcessor (h); problem.isNotEmpty())
+    if (auto problem = checkProcessor (h, true); problem.isNotEmpty())
         return problem;
 
     // What was restored saves and restores to itself.
@@ -116,7 +121,15 @@ juce::String restoreSessionState (const uint8_t* data, size_t size)
     p.setStateInformation (saved.getData(), (int) saved.getSize());
     p.getStateInformation (again);
     if (saved != again)
-        return "a saved state does not restore to itself";
+    {
+        auto text = [] (const juce::MemoryBlock& b) { return juce::String::fromUTF8 (static_cast<const char*> (b.getData()) + 8, (int) b.getSize() - 8); };
+        const auto first = text (saved), second = text (again);
+        int at = 0;
+        while (at < first.length() && first[at] == second[at])
+            ++at;
+        return "a saved state does not restore to itself: \"" + first.substring (at - 40, at + 40) + "\" became \""
+               + second.substring (at - 40, at + 40) + "\"";
+    }
     return {};
 }
 
@@ -132,7 +145,7 @@ juce::String loadPresetFile (const uint8_t* data, size_t size)
     auto& manager = h.processor->getPresetManager();
     const auto before = h.processor->getValueTreeState().state;
     manager.loadPresetFromFile (file);
-    if (auto problem = checkProcessor (h); problem.isNotEmpty())
+    if (auto problem = checkProcessor (h, false); problem.isNotEmpty())
         return problem;
 
     const auto after = h.processor->getValueTreeState().state;

@@ -6,8 +6,10 @@
 #include "presets/PresetManager.h"
 #include "processor/ExternalParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tavrin::fuzz
 {
@@ -44,20 +46,30 @@ const juce::File& inputFolder()
 
 juce::String parseRenderArguments (const uint8_t* data, size_t size)
 {
-    // Split as the shell hands arguments over: zero-terminated byte strings.
-    juce::StringArray args;
+    // Split as the shell hands arguments over: zero-terminated byte strings after the program name.
     const std::string bytes (reinterpret_cast<const char*> (data), size);
+    std::vector<std::string> pieces { "tavrinq7s-render" };
     for (size_t start = 0; start <= bytes.size();)
     {
         const auto end = std::min (bytes.find ('\0', start), bytes.size());
-        args.add (juce::String::fromUTF8 (bytes.substr (start, end - start).c_str()));
+        pieces.push_back (bytes.substr (start, end - start));
         start = end + 1;
     }
+    std::vector<const char*> argv;
+    for (const auto& piece : pieces)
+        argv.push_back (piece.c_str());
 
     juce::String error;
-    const auto options = render::parseArguments (args, error);
-    if (! options)
+    const auto args = render::argumentsFromCommandLine ((int) argv.size(), argv.data(), error);
+    if (! args)
         return checkOneLine (error);
+    const auto options = render::parseArguments (*args, error);
+    if (! options)
+    {
+        // An error quotes the argument it is about; only a line break of the user's own may show.
+        const bool userLineBreaks = std::any_of (args->begin(), args->end(), [] (const auto& a) { return a.containsAnyOf ("\r\n"); });
+        return userLineBreaks ? juce::String() : checkOneLine (error);
+    }
 
     if (options->blockSize < 1 || options->blockSize > 65536)
         return "block size " + juce::String (options->blockSize) + " accepted";

@@ -8,6 +8,23 @@ namespace
 {
 constexpr uint32_t kBinaryXmlMagic = 0x21324356; // "VC2!"
 constexpr int kEnvelopeHeaderBytes = 8;
+
+// An attribute named twice in one element is not well-formed XML. The framework's parser keeps
+// both; a value tree made from it reads the first and writes the last.
+bool hasRepeatedAttribute (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+    const int count = names.size();
+    names.removeDuplicates (false);
+    if (names.size() != count)
+        return true;
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute (*child))
+            return true;
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t size)
@@ -25,7 +42,10 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t size)
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max()
         || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
         return {};
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) size));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
+    if (xml != nullptr && hasRepeatedAttribute (*xml))
+        return {};
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, int size)

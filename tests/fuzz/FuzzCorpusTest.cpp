@@ -14,10 +14,12 @@ struct Target
     EntryPoint entry;
 };
 
-// Every input of a fuzzer's regression corpus, replayed through the fuzzer's entry point.
+// Every input of a fuzzer's regression corpus, replayed through the fuzzer's entry point. The
+// environment variable TAVRIN_FUZZ_CORPUS names another corpus root, e.g. a fuzzer's findings.
 void replayCorpus (const Target& target)
 {
-    const auto folder = juce::File (TAVRIN_FUZZ_CORPUS_DIR).getChildFile (target.folder);
+    const juce::File root (juce::SystemStats::getEnvironmentVariable ("TAVRIN_FUZZ_CORPUS", TAVRIN_FUZZ_CORPUS_DIR));
+    const auto folder = root.getChildFile (target.folder);
     auto files = folder.findChildFiles (juce::File::findFiles, false);
     std::sort (files.begin(), files.end());
     ASSERT_FALSE (files.isEmpty()) << folder.getFullPathName();

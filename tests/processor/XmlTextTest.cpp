@@ -23,6 +23,7 @@ TEST (XmlText, ParsesOnlyValidUtf8Documents)
         { "lead byte at the end", "<A>\xf0", nullptr },
         { "lead bytes only", "<A>\xff\xff\xff", nullptr },
         { "bad continuation", "<A x=\"\xc3(\"/>", nullptr },
+        { "attribute given twice", "<A><B v=\"1\" v=\"2\"/></A>", nullptr },
         { "empty", "", nullptr },
         { "not XML", "hello", nullptr },
     };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace tavrin::render
 {
@@ -46,6 +47,21 @@ juce::String formatValue (float v)
     return juce::String (v, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 }
 } // namespace
+
+std::optional<juce::StringArray> argumentsFromCommandLine (int argc, const char* const* argv, juce::String& error)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+        {
+            error = "argument " + juce::String (i) + " is not valid UTF-8";
+            return std::nullopt;
+        }
+        args.add (juce::String::fromUTF8 (argv[i]));
+    }
+    return args;
+}
 
 std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error)
 {
