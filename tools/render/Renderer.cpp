@@ -23,6 +23,17 @@ juce::AudioFormat* formatForExtension (juce::AudioFormatManager& formats, const 
 {
     return formats.findFormatForFileExtension (file.getFileExtension());
 }
+
+// Most frames a file of this size can hold. A header that claims more (a truncated or damaged
+// file) would otherwise be read as silence up to its claim, gigabytes from a few bytes. WAV and
+// AIFF store every frame; FLAC needs more than 8 bytes for a block of 65536 constant frames.
+juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    if (reader.getFormatName().containsIgnoreCase ("flac"))
+        return fileBytes * (65536 / 8);
+    const auto bytesPerFrame = std::max<juce::int64> (1, (juce::int64) reader.numChannels * reader.bitsPerSample / 8);
+    return fileBytes / bytesPerFrame;
+}
 } // namespace
 
 AudioFile readAudio (juce::AudioFormatManager& formats, const juce::File& file)
@@ -39,17 +50,18 @@ AudioFile readAudio (juce::AudioFormatManager& formats, const juce::File& file)
         throw RenderError { "cannot read " + file.getFullPathName() + ": not a valid WAV, AIFF or FLAC file" };
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw RenderError { "unsupported channel count " + juce::String (reader->numChannels) + ": use a mono or stereo file" };
-    if (reader->sampleRate <= 0.0)
-        throw RenderError { "invalid sample rate in " + file.getFullPathName() };
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
+        throw RenderError { "invalid sample rate " + juce::String (reader->sampleRate) + " in " + file.getFullPathName() };
+    const auto length = std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file.getSize()));
+    if (length > std::numeric_limits<int>::max())
         throw RenderError { "input is too long: " + file.getFullPathName() };
 
     AudioFile audio;
     audio.sampleRate = reader->sampleRate;
     audio.bitsPerSample = (int) reader->bitsPerSample;
     audio.formatName = reader->getFormatName();
-    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true))
+    audio.samples.setSize ((int) reader->numChannels, (int) std::max<juce::int64> (0, length));
+    if (! reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
         throw RenderError { "cannot read the audio data of " + file.getFullPathName() };
     return audio;
 }
