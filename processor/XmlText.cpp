@@ -1,5 +1,7 @@
 #include "XmlText.h"
 
+#include "Utf8.h"
+
 #include <cstring>
 
 namespace tavrin
@@ -40,7 +42,7 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t size)
         size -= 3;
     }
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max()
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+        || ! isWellFormedUtf8 (text, size))
         return {};
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
     if (xml != nullptr && hasRepeatedAttribute (*xml))

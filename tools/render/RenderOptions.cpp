@@ -1,10 +1,11 @@
 #include "RenderOptions.h"
 
 #include "processor/ExternalParameters.h"
+#include "processor/Utf8.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
 
 namespace tavrin::render
 {
@@ -53,7 +54,7 @@ std::optional<juce::StringArray> argumentsFromCommandLine (int argc, const char*
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
     {
-        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+        if (! isWellFormedUtf8 (argv[i], std::strlen (argv[i])))
         {
             error = "argument " + juce::String (i) + " is not valid UTF-8";
             return std::nullopt;
