@@ -3,6 +3,7 @@
 #include "Utf8.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace tavrin
 {
@@ -10,6 +11,20 @@ namespace
 {
 constexpr uint32_t kBinaryXmlMagic = 0x21324356; // "VC2!"
 constexpr int kEnvelopeHeaderBytes = 8;
+
+// A processing instruction after the XML declaration. The framework's parser loops forever on
+// one that is followed by text inside an element; our documents never hold any.
+bool hasProcessingInstruction (const char* text, size_t size)
+{
+    const std::string_view document (text, size);
+    size_t from = document.find_first_not_of (" \t\r\n");
+    if (from != std::string_view::npos && document.compare (from, 5, "<?xml") == 0)
+    {
+        const auto end = document.find ("?>", from);
+        from = end == std::string_view::npos ? document.size() : end + 2;
+    }
+    return from != std::string_view::npos && document.find ("<?", from) != std::string_view::npos;
+}
 
 // An attribute named twice in one element is not well-formed XML. The framework's parser keeps
 // both; a value tree made from it reads the first and writes the last.
@@ -42,7 +57,7 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t size)
         size -= 3;
     }
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max()
-        || ! isWellFormedUtf8 (text, size))
+        || ! isWellFormedUtf8 (text, size) || hasProcessingInstruction (text, size))
         return {};
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
     if (xml != nullptr && hasRepeatedAttribute (*xml))

@@ -10,8 +10,9 @@ namespace tavrin
 // be valid UTF-8 and reads past the end of a malformed one, so the bytes are checked first.
 
 // Parses UTF-8 text of `size` bytes, up to the first zero byte, after an optional byte-order
-// mark. Nothing when the text is not valid UTF-8 or not a well-formed XML document (the
-// framework's parser also accepts an attribute given twice in one element).
+// mark. Nothing when the text is not valid UTF-8, not a well-formed XML document (the
+// framework's parser also accepts an attribute given twice in one element) or holds a
+// processing instruction besides the XML declaration.
 std::unique_ptr<juce::XmlElement> parseXmlText (const void* data, size_t size);
 
 // Unwraps the binary envelope of a session state: magic "VC2!", a little-endian length L, the

@@ -27,6 +27,8 @@ TEST (XmlText, ParsesOnlyValidUtf8Documents)
         { "surrogate", "<A x=\"\xed\xa0\x80\"/>", nullptr },
         { "above U+10FFFF", "<A x=\"\xf4\x90\x80\x80\"/>", nullptr },
         { "four-byte character", "<A x=\"\xf0\x9f\x8e\xa7\"/>", "A" },
+        { "declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<A/>", "A" },
+        { "processing instruction before text", "<A><?p?>text</A>", nullptr },
         { "attribute given twice", "<A><B v=\"1\" v=\"2\"/></A>", nullptr },
         { "empty", "", nullptr },
         { "not XML", "hello", nullptr },
