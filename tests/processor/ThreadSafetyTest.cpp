@@ -159,6 +159,8 @@ TEST (ThreadSafety, AudioThreadAgainstStateLoadsAutomationAndMeters)
     meters.join();
     elsewhere.deleteFile();
 
+    RecordProperty ("blocks", blocks.load());
+    RecordProperty ("messageThreadOperations", operations);
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
     EXPECT_EQ (messageReadings.nonFinite, 0);
