@@ -1,11 +1,15 @@
 # The plug-in (LV2, VST3, Standalone; AU on Apple), the renderer and the processor tests.
 find_package(JUCE CONFIG REQUIRED)
 
-# The framework's FLAC reader shifts negative samples left: undefined before C++20, an arithmetic
-# shift with every compiler we use. Keep that one check away from the framework's audio formats.
+# The framework's audio code shifts negative FLAC samples left (undefined before C++20, an
+# arithmetic shift with every compiler we use) and turns the speaker bits of a WAV channel mask
+# into channel types outside their enumeration (kept as bit numbers). Keep those two checks
+# away from it.
 if(TAVRIN_SANITIZE MATCHES "undefined")
-    set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
-        PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+    set_source_files_properties(
+        ${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+        ${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base;-fno-sanitize=enum")
 endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
