@@ -1,5 +1,16 @@
 # The plug-in (LV2, VST3, Standalone; AU on Apple), the renderer and the processor tests.
 find_package(JUCE CONFIG REQUIRED)
+
+# The framework's audio code shifts negative FLAC samples left (undefined before C++20, an
+# arithmetic shift with every compiler we use) and turns the speaker bits of a WAV channel mask
+# into channel types outside their enumeration (kept as bit numbers). Keep those two checks
+# away from it.
+if(TAVRIN_SANITIZE MATCHES "undefined")
+    set_source_files_properties(
+        ${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+        ${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base;-fno-sanitize=enum")
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
@@ -114,8 +125,10 @@ if(TAVRIN_BUILD_TESTS)
     target_compile_definitions(tavrin_processor_tests PRIVATE
         TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
-    add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+    gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "${TAVRIN_TEST_PREFIX}" PROPERTIES LABELS processor)
+    if(NOT TAVRIN_SANITIZE)
+        add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
+    endif()
 
     # The renderer's parts and its end-to-end properties (sample rates, alignment, report, logs).
     file(GLOB TAVRIN_RENDER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/render/*.cpp)

@@ -2,6 +2,7 @@
 
 #include "../processor/ParameterChildren.h"
 #include "../processor/StateIDs.h"
+#include "../processor/XmlText.h"
 #include "PresetFileStore.h"
 
 #include <BinaryData.h>
@@ -165,7 +166,10 @@ void PresetManager::loadPresetFromFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
-    const auto xml = juce::parseXML (file);
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return;
+    const auto xml = parseXmlText (data.getData(), data.getSize());
     loadTreeFromXml (*this, xml.get(), file, false);
 }
 

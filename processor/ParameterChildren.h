@@ -4,8 +4,10 @@
 
 namespace tavrin
 {
-// Adds a "PARAM" child holding the current value for every parameter of `state` that `tree`
-// does not mention, so that replacing the state with `tree` leaves those parameters as they are
-// (the value tree state would otherwise reset them to their defaults).
+// Prepares `tree` to replace the state of `state`. A parameter that `tree` does not mention, or
+// whose "value" is not a finite number, gets a "PARAM" child holding its current value, so that
+// the replacement leaves it as it is (the value tree state would otherwise reset it to its
+// default, or take the NaN). Other values are brought into the parameter's range and onto its
+// steps, as the parameter itself would, so that the tree says what runs.
 void addMissingParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
 } // namespace tavrin

@@ -2,8 +2,10 @@
 
 #include "../gui/PluginEditor.h"
 #include "ExternalParameters.h"
+#include "NonFiniteInput.h"
 #include "ParameterChildren.h"
 #include "StateIDs.h"
+#include "XmlText.h"
 
 using namespace tavrin;
 
@@ -168,6 +170,7 @@ void TavrinQ7AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const int numSamples = buffer.getNumSamples();
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
+    zeroNonFiniteSamples (buffer);
 
     updateParameters();
 
@@ -193,6 +196,7 @@ void TavrinQ7AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
+    zeroNonFiniteSamples (buffer);
 
     mixer.setWetMixProportion (0.0f);
     juce::dsp::AudioBlock<float> block (buffer);
@@ -254,7 +258,7 @@ void TavrinQ7AudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     try
     {
-        auto xml = getXmlFromBinary (data, sizeInBytes);
+        auto xml = parseXmlFromBinary (data, sizeInBytes);
         if (xml != nullptr && xml->getTagName().equalsIgnoreCase (IDs::TAVRINQ9s_PRESET.toString()))
         {
             // Keep the tree's own type, so that a later preset save writes a root the loader accepts.

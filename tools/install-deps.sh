@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need (skips what is present).
+# With --fuzz also clang and its libFuzzer runtime, for fuzz/run.sh.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,9 @@ packages=(
     jalv jackd2
     xvfb xauth x11-utils imagemagick
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,24 @@
 
 namespace tavrin::render
 {
+namespace
+{
+// Most frames a file of this size can hold. A header that claims more (a truncated or damaged
+// file) would otherwise be read as silence up to its claim, gigabytes from a few bytes. WAV and
+// AIFF store every frame; FLAC needs more than 8 bytes for a block of 65536 constant frames; Ogg
+// is left to its own reader.
+juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    const auto format = reader.getFormatName();
+    if (format.containsIgnoreCase ("ogg"))
+        return reader.lengthInSamples;
+    if (format.containsIgnoreCase ("flac"))
+        return fileBytes * (65536 / 8);
+    const auto bytesPerFrame = std::max<juce::int64> (1, (juce::int64) reader.numChannels * reader.bitsPerSample / 8);
+    return fileBytes / bytesPerFrame;
+}
+} // namespace
+
 void registerAudioFormats (juce::AudioFormatManager& formats)
 {
     formats.registerFormat (new juce::WavAudioFormat(), true);
@@ -32,6 +50,7 @@ AudioFileReader::AudioFileReader (juce::AudioFormatManager& formats, const juce:
         throw RenderError { "invalid sample rate " + juce::String (reader->sampleRate) + " in " + file.getFullPathName() };
     if (reader->lengthInSamples < 0)
         throw RenderError { "cannot read " + file.getFullPathName() + ": unknown length" };
+    lengthInFrames = std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file.getSize()));
 }
 
 bool AudioFileReader::isLossy() const
@@ -41,7 +60,7 @@ bool AudioFileReader::isLossy() const
 
 int AudioFileReader::read (float* left, float* right, int maxFrames)
 {
-    const int n = (int) std::min<juce::int64> (maxFrames, reader->lengthInSamples - position);
+    const int n = (int) std::min<juce::int64> (maxFrames, lengthInFrames - position);
     if (n <= 0)
         return 0;
     float* const channels[] = { left, right };

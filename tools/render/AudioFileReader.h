@@ -20,7 +20,7 @@ public:
     AudioFileReader (juce::AudioFormatManager& formats, const juce::File& file);
 
     double getSampleRate() const override { return reader->sampleRate; }
-    juce::int64 getLengthInFrames() const override { return reader->lengthInSamples; }
+    juce::int64 getLengthInFrames() const override { return lengthInFrames; }
     int getNumChannels() const override { return (int) reader->numChannels; }
     int getBitsPerSample() const override { return (int) reader->bitsPerSample; }
     bool isFloatingPoint() const override { return reader->usesFloatingPointData; }
@@ -33,5 +33,6 @@ private:
     juce::File file;
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 position = 0;
+    juce::int64 lengthInFrames = 0;
 };
 } // namespace tavrin::render

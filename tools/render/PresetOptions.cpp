@@ -2,6 +2,7 @@
 
 #include "RenderOptions.h"
 #include "processor/PluginProcessor.h"
+#include "processor/XmlText.h"
 
 #include <iostream>
 
@@ -33,7 +34,7 @@ juce::String restoreState (TavrinQ7AudioProcessor& processor, const juce::String
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data))
         return "cannot read state file: " + file.getFullPathName();
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto xml = parseXmlFromBinary (data.getData(), (int) data.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("TAVRINQ9s_PRESET"))
         return "not a TavrinQ7s session state: " + file.getFullPathName();
     processor.setStateInformation (data.getData(), (int) data.getSize());

@@ -1,9 +1,11 @@
 #include "RenderOptions.h"
 
 #include "processor/ExternalParameters.h"
+#include "processor/Utf8.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavrin::render
 {
@@ -46,6 +48,21 @@ juce::String formatValue (float v)
     return juce::String (v, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 }
 } // namespace
+
+std::optional<juce::StringArray> argumentsFromCommandLine (int argc, const char* const* argv, juce::String& error)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (! isWellFormedUtf8 (argv[i], std::strlen (argv[i])))
+        {
+            error = "argument " + juce::String (i) + " is not valid UTF-8";
+            return std::nullopt;
+        }
+        args.add (juce::String::fromUTF8 (argv[i]));
+    }
+    return args;
+}
 
 std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error)
 {

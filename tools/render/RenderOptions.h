@@ -33,6 +33,11 @@ struct RenderOptions
     bool isBatch() const noexcept { return outputFolder.isNotEmpty(); }
 };
 
+// The program's arguments (argv[1] on) as strings. The framework's strings assume valid UTF-8
+// and can read past the end of a malformed one, so an argument that is not valid UTF-8 is
+// refused: returns nothing and sets `error`.
+std::optional<juce::StringArray> argumentsFromCommandLine (int argc, const char* const* argv, juce::String& error);
+
 // Parses the command line (without the program name). On failure returns nothing and sets
 // `error` to a one-line message.
 std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error);

@@ -10,12 +10,9 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
     juce::String error;
-    const auto options = tavrin::render::parseArguments (args, error);
+    const auto args = tavrin::render::argumentsFromCommandLine (argc, argv, error);
+    const auto options = args ? tavrin::render::parseArguments (*args, error) : std::nullopt;
     if (! options)
     {
         tavrin::render::printError (error);
