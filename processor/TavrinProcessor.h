@@ -15,7 +15,7 @@ class TavrinProcessor
 public:
     TavrinProcessor();
 
-    // Stores the spec, re-initialises the model and refills the meter buffers with unity.
+    // Stores rate, block length and channel count, re-initialises the model and refills the meter buffers with unity.
     void prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount);
 
     // Steps the model over a stereo block in place and publishes the meter peaks.
