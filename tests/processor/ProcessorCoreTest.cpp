@@ -20,26 +20,6 @@ float maxDelayedError (const juce::AudioBuffer<float>& in, const juce::AudioBuff
     return err;
 }
 
-// Lag in [from, to] at which sum(out[n] * in[n - lag]) over [start, end) is largest.
-int crossCorrelationPeakLag (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int from, int to,
-                             int start, int end)
-{
-    int best = from;
-    double bestSum = -1.0e300;
-    for (int lag = from; lag <= to; ++lag)
-    {
-        double sum = 0.0;
-        for (int ch = 0; ch < in.getNumChannels(); ++ch)
-            for (int n = start; n < end; ++n)
-                sum += (double) out.getSample (ch, n) * in.getSample (ch, n - lag);
-        if (sum > bestSum)
-        {
-            bestSum = sum;
-            best = lag;
-        }
-    }
-    return best;
-}
 } // namespace
 
 TEST (HostContract, IdentityLatencyProgramsAndMidi)
@@ -85,7 +65,10 @@ TEST (HostContract, ReportedLatencyIsTheProcessedAndTheBypassedPathDelay)
         done += b.getNumSamples();
     });
 
-    EXPECT_EQ (crossCorrelationPeakLag (input, output, kLatency - 40, kLatency + 40, 48000, half), p->getLatencySamples());
+    std::vector<int> lags;
+    for (int lag = kLatency - 40; lag <= kLatency + 40; ++lag)
+        lags.push_back (lag);
+    EXPECT_EQ (crossCorrelationPeak (input, output, lags, 48000, half), p->getLatencySamples());
     EXPECT_EQ (maxDelayedError (input, output, p->getLatencySamples(), half + 12000), 0.0f);
 }
 

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace tavrin::test
 {
@@ -40,6 +41,27 @@ juce::AudioBuffer<float> runBlocks (const juce::AudioBuffer<float>& input, int b
         process (block);
     }
     return out;
+}
+
+// The lag among `lags` at which sum(out[n] * in[n - lag]) over [start, end) is largest.
+inline int crossCorrelationPeak (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out,
+                                 const std::vector<int>& lags, int start, int end)
+{
+    int best = lags.front();
+    double bestSum = -1.0e300;
+    for (const int lag : lags)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < in.getNumChannels(); ++ch)
+            for (int n = start; n < end; ++n)
+                sum += (double) out.getSample (ch, n) * in.getSample (ch, n - lag);
+        if (sum > bestSum)
+        {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
 }
 
 inline void setParameter (TavrinQ7AudioProcessor& p, const juce::String& id, float plainValue)

@@ -1,4 +1,5 @@
 #include "RenderTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
 #include "processor/PathDelay.h"
 
@@ -8,27 +9,7 @@ using namespace tavrin::render::test;
 
 namespace
 {
-// Lag at which sum(out[n] * in[n - lag]) is largest, searched over the given lags.
-int crossCorrelationPeak (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out,
-                          const std::vector<int>& lags, int start, int end)
-{
-    int best = lags.front();
-    double bestSum = -1.0e300;
-    for (const int lag : lags)
-    {
-        double sum = 0.0;
-        for (int ch = 0; ch < in.getNumChannels(); ++ch)
-            for (int n = start; n < end; ++n)
-                sum += (double) out.getSample (ch, n) * in.getSample (ch, n - lag);
-        if (sum > bestSum)
-        {
-            bestSum = sum;
-            best = lag;
-        }
-    }
-    return best;
-}
-
+// Every lag within `radius` of one of the centres.
 std::vector<int> lagsAround (std::initializer_list<int> centres, int radius)
 {
     std::vector<int> lags;
@@ -74,7 +55,7 @@ TEST (Alignment, BroadbandCrossCorrelationPeaksAtLagZero)
         const auto label = juce::String (c.sampleRate) + " Hz " + c.options.joinIntoString (" ");
         EXPECT_EQ (rendered.audio.getNumSamples(), frames) << label;
         EXPECT_EQ (rendered.sampleRate, c.sampleRate) << label;
-        const int lag = crossCorrelationPeak (input, rendered.audio, lagsAround ({ 0, kPathDelaySamples }, 30),
+        const int lag = tavrin::test::crossCorrelationPeak (input, rendered.audio, lagsAround ({ 0, kPathDelaySamples }, 30),
                                               (int) c.sampleRate, frames - 100);
         EXPECT_EQ (lag, c.expectedLag) << label;
     }
