@@ -23,7 +23,9 @@ cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 presets=$(mktemp -d)
-trap 'rm -rf "$presets"' EXIT
+# The targets keep their files in tavrin-fuzz-$USER in the temporary folder; a target stopped by
+# a finding or by its time limit may leave them behind.
+trap 'rm -rf "$presets" "/tmp/tavrin-fuzz-${USER:-user}" "/var/tmp/tavrin-fuzz-${USER:-user}"' EXIT
 export TAVRINQ7S_PRESET_DIR="$presets"
 
 status=0
