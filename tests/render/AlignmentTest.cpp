@@ -1,5 +1,4 @@
 #include "RenderTestUtils.h"
-#include "tests/processor/ProcessorTestUtils.h"
 
 #include "processor/PathDelay.h"
 

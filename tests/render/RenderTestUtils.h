@@ -3,6 +3,7 @@
 #include "AudioFileReader.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -35,15 +36,10 @@ inline juce::AudioFormatManager& formats()
     return manager;
 }
 
-// Deterministic white noise.
+// Deterministic white noise (the processor tests' generator, at the renderer tests' level).
 inline juce::AudioBuffer<float> noise (int channels, int frames, float level = 0.1f, int64_t seed = 1)
 {
-    juce::Random random (seed);
-    juce::AudioBuffer<float> b (channels, frames);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            b.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
-    return b;
+    return tavrin::test::noiseBuffer (channels, frames, level, seed);
 }
 
 inline void writeFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits,
