@@ -117,7 +117,7 @@ void TavrinQ7AudioProcessor::initExternalParams() noexcept
 {
     const auto s = getParameters();
     auto& P = tavrinProcessor.getModel().P;
-    writeModelInput (P.targetLoudnessGain, s.lufsTarget);
+    writeModelInput (P.targetLoudnessGain, s.lufsTarget + loudnessTrimDb.load());
     writeModelInput (P.driveGain, s.drive);
     P.densityFactor.store ((double) (s.density / 100.0f + 0.05f));
     P.detailFactor.store ((double) (s.detail / 100.0f));
@@ -125,7 +125,14 @@ void TavrinQ7AudioProcessor::initExternalParams() noexcept
     writeModelInput (P.highsGain, s.highs);
     writeModelInput (P.gateThresholdGain, s.freezeGateThreshold);
     writeModelInput (P.masterGain, s.masterOut);
-    writeModelInput (P.ceilingGain, s.truePeak);
+    writeModelInput (P.ceilingGain, s.truePeak + ceilingTrimDb.load());
+}
+
+void TavrinQ7AudioProcessor::setDeliveryTrims (float loudnessDb, float ceilingDb) noexcept
+{
+    loudnessTrimDb.store (loudnessDb);
+    ceilingTrimDb.store (ceilingDb);
+    fullUpdatePending.exchange (true);
 }
 
 void TavrinQ7AudioProcessor::updateParametersUnchecked() noexcept
@@ -153,8 +160,8 @@ void TavrinQ7AudioProcessor::updateParameters() noexcept
     if (differs (s.freezeGateThreshold, last.freezeGateThreshold)) writeModelInput (P.gateThresholdGain, s.freezeGateThreshold);
     if (differs (s.lows, last.lows)) writeModelInput (P.lowsGain, s.lows);
     if (differs (s.highs, last.highs)) writeModelInput (P.highsGain, s.highs);
-    if (differs (s.lufsTarget, last.lufsTarget)) writeModelInput (P.targetLoudnessGain, s.lufsTarget);
-    if (differs (s.truePeak, last.truePeak)) writeModelInput (P.ceilingGain, s.truePeak);
+    if (differs (s.lufsTarget, last.lufsTarget)) writeModelInput (P.targetLoudnessGain, s.lufsTarget + loudnessTrimDb.load());
+    if (differs (s.truePeak, last.truePeak)) writeModelInput (P.ceilingGain, s.truePeak + ceilingTrimDb.load());
     if (differs (s.masterOut, last.masterOut)) writeModelInput (P.masterGain, s.masterOut);
     P.densityFactor.store ((double) (s.density / 100.0f + 0.05f));
     P.detailFactor.store ((double) (s.detail / 100.0f));

@@ -56,6 +56,11 @@ public:
     void initExternalParams() noexcept;
     void initInternalParams();
 
+    // Renderer-only trims in dB on the loudness-target and ceiling model inputs, added to the
+    // "LUFS Target" and "True Peak dBFS" values; parameters and state stay as they are. Applies
+    // from the next block.
+    void setDeliveryTrims (float loudnessTrimDb, float ceilingTrimDb) noexcept;
+
     // Levels feed for the editor: input or output, both tabs share the choice (the last call wins).
     void toggleLevelsMeter (bool showOutput, tavrin::tab_type tab);
     float getPeakLevel (int channel);
@@ -75,6 +80,8 @@ public:
     std::atomic<bool> bypassed { false };
     std::atomic<bool> levelsShowOutput { false };
     std::atomic<bool> fullUpdatePending { false };
+    std::atomic<float> loudnessTrimDb { 0.0f };
+    std::atomic<float> ceilingTrimDb { 0.0f };
 
 private:
     void updateParameters() noexcept;

@@ -28,6 +28,7 @@ public:
     bool isLossy() const;
 
     int read (float* left, float* right, int maxFrames) override;
+    void rewind() override { position = 0; }
 
 private:
     juce::File file;

@@ -61,7 +61,7 @@ int runBatch (const RenderOptions& options)
     Progress progress (! options.quiet);
     std::vector<BatchEntry> entries;
     std::set<juce::String> written;
-    int failed = 0;
+    int failed = 0, missed = 0;
 
     for (int i = 0; i < options.inputPaths.size(); ++i)
     {
@@ -89,6 +89,8 @@ int runBatch (const RenderOptions& options)
             entry.result->inputName = input.getFullPathName();
             if (options.reportPath.isEmpty() && ! options.quiet)
                 std::cerr << summaryOf (*entry.result) << std::flush;
+            if (reportMissedTarget (*entry.result, input.getFileName()))
+                ++missed;
         }
         catch (const RenderError& e)
         {
@@ -113,6 +115,8 @@ int runBatch (const RenderOptions& options)
     }
     if (failed > 0 && ! options.quiet)
         std::cerr << "tavrinq7s-render: " << failed << " of " << options.inputPaths.size() << " files failed" << std::endl;
-    return failed > 0 ? 1 : 0;
+    if (missed > 0 && ! options.quiet)
+        std::cerr << "tavrinq7s-render: " << missed << " of " << options.inputPaths.size() << " files missed the delivery target" << std::endl;
+    return failed > 0 ? 1 : (missed > 0 ? kExitTargetNotMet : 0);
 }
 } // namespace tavrin::render

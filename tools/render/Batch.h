@@ -7,7 +7,7 @@ namespace tavrin::render
 // Renders every input into the output folder under its own name (Ogg Vorbis inputs as .wav).
 // A file that fails is reported on stderr and skipped; the others are still rendered. With
 // --meter-log and --plot naming folders, each input gets NAME.csv and NAME.png there. Returns 0
-// when every file was rendered, 1 otherwise.
+// when every file was delivered, 1 when one failed, else 3 when one missed its delivery target.
 int runBatch (const RenderOptions& options);
 
 // The output file for an input in batch mode.

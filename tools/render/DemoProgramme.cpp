@@ -38,6 +38,7 @@ struct Resonator
         return y;
     }
 };
+} // namespace
 
 // Speech-like: a glottal pulse train with a gliding pitch through three moving formants,
 // shaped into syllables of 120-300 ms with short gaps.
@@ -121,7 +122,6 @@ void addMusic (juce::AudioBuffer<float>& out, int start, int length, float level
         out.addSample (1, n, (float) (g * (bass + kick + chord * 0.7 + hat * 1.3)));
     }
 }
-} // namespace
 
 juce::AudioBuffer<float> makeDemoProgramme()
 {

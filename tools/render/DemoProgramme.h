@@ -8,6 +8,12 @@ namespace tavrin::render
 {
 constexpr double kDemoSampleRate = 48000.0;
 
+// The demo's generators, adding into `out` at 48 kHz from frame `start` for `length` frames.
+// Speech-like: pulse-excited formants in syllables with short gaps. Music-like: bass line, chords
+// panned apart, kick and hi-hat.
+void addSpeech (juce::AudioBuffer<float>& out, int start, int length, double basePitchHz, float level);
+void addMusic (juce::AudioBuffer<float>& out, int start, int length, float level);
+
 // About 30 s of stereo programme at 48 kHz: speech-like bursts, a pause, music-like material
 // with bass, chords and percussion, and a quiet tail. Deterministic.
 juce::AudioBuffer<float> makeDemoProgramme();
@@ -33,6 +39,8 @@ public:
         position += n;
         return n;
     }
+
+    void rewind() override { position = 0; }
 
 private:
     juce::AudioBuffer<float> programme;

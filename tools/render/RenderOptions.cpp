@@ -12,6 +12,8 @@ namespace tavrin::render
 namespace
 {
 constexpr int kMaxBlockSize = 1 << 16;
+constexpr double kMinTargetLufs = -50.0, kMaxTargetLufs = -5.0;
+constexpr double kMinCeilingDbtp = -20.0, kMaxCeilingDbtp = 0.0;
 constexpr const char* kDefaultDemoOutput = "tavrinq7s-demo.wav";
 
 int findParameter (const juce::String& id)
@@ -133,6 +135,25 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             }
             o.parameterValues.emplace_back (id, (float) *value);
         }
+        else if (a == "--target" || a == "--ceiling")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            const bool isTarget = a == "--target";
+            const double low = isTarget ? kMinTargetLufs : kMinCeilingDbtp;
+            const double high = isTarget ? kMaxTargetLufs : kMaxCeilingDbtp;
+            const auto n = parseNumber (*v);
+            if (! n || *n < low || *n > high)
+            {
+                error = a + " must be a number from " + juce::String ((int) low) + " to " + juce::String ((int) high)
+                        + (isTarget ? " LUFS" : " dBTP") + ", got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            (isTarget ? o.targetLufs : o.ceilingDbtp) = *n;
+        }
+        else if (a == "--single-pass")
+            o.singlePass = true;
         else if (a == "--native-rate")
             o.nativeRate = true;
         else if (a == "--no-align")
@@ -187,6 +208,11 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
 
     if (o.showHelp || o.listParams || o.presets.listPresets || o.presets.printState)
         return o;
+    if (o.singlePass && (o.targetLufs || o.ceilingDbtp))
+    {
+        error = "--target and --ceiling need delivery passes: drop --single-pass";
+        return std::nullopt;
+    }
     if (positional.isEmpty() && ! o.demo && ! o.isBatch() && o.presets.saveStateFile.isNotEmpty())
         return o;
 
@@ -243,6 +269,15 @@ juce::String usageText()
         "WAV, AIFF or FLAC by its extension, at the input's sample rate and length, time-aligned with\n"
         "the input. Mono runs as L = R and is written back as mono.\n"
         "\n"
+        "Delivery (the default):\n"
+        "  Each pass is measured (integrated loudness and true peak, BS.1770) and the file is\n"
+        "  rendered again with a corrected loudness target and ceiling, until it lies within\n"
+        "  0.1 LU of the target with its true peak at least 0.05 dB under the ceiling (at most\n"
+        "  4 passes). The parameters and the session state are not changed.\n"
+        "  --target LUFS       delivery loudness, -50 to -5 (default: \"LUFS Target\" in force)\n"
+        "  --ceiling DBTP      delivery true-peak ceiling, -20 to 0 (default: \"True Peak dBFS\")\n"
+        "  --single-pass       one pass: exactly what the plug-in produces, no correction\n"
+        "\n"
         "Processing:\n"
         "  --set ID=VALUE      set a parameter in plain units, e.g. --set Drive=20 or\n"
         "                      --set \"Freeze Gate Threshold=-40\" (repeatable)\n"
@@ -266,7 +301,12 @@ juce::String usageText()
         "  --list-params       list the parameters with range, step and default\n"
         "  --demo              process the built-in demo programme (about 30 s)\n"
         "  -h, --help          show this help\n"
-        + presetUsageText();
+
+        + presetUsageText()
+        + "\n"
+          "Exit status: 0 done; 1 a render failed; 2 bad command line or setup; 3 written, but the\n"
+          "delivery target was not met (too short or too quiet to measure, digital silence, or the\n"
+          "pass limit reached: the pass nearest the target is written and the reason printed).\n";
 }
 
 juce::String parameterListText()

@@ -20,6 +20,9 @@ struct RenderOptions
     bool nativeRate = false;         // --native-rate: run at the file's rate instead of converting to 48 kHz
     bool align = true;               // --no-align clears it
     bool quiet = false;
+    bool singlePass = false;         // --single-pass: the plug-in's own output, no delivery passes
+    std::optional<double> targetLufs;  // --target: delivery loudness (default: "LUFS Target")
+    std::optional<double> ceilingDbtp; // --ceiling: delivery true-peak ceiling (default: "True Peak dBFS")
     BitDepth bitDepth = BitDepth::sameAsInput;
     juce::String reportPath;         // --report FILE, "-" for stdout; empty: summary on stderr
     juce::String meterLogPath;       // --meter-log FILE.csv (a folder with -o)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileWriter.h"
+#include "Delivery.h"
 #include "LoudnessAnalyser.h"
 #include "MeterReadings.h"
 #include "ProcessorSettings.h"
@@ -22,10 +23,11 @@ struct RenderResult
     bool aligned = true;
     int alignmentFrames = 0;
     bool dithered = false;
-    double wallSeconds = 0.0;
+    double wallSeconds = 0.0; // all passes
     LoudnessStats input, output;
     ReadoutSummary readouts {};
     ProcessorSettings settings;
+    DeliveryOutcome delivery;
 
     double durationSeconds() const noexcept { return sampleRate > 0.0 ? (double) frames / sampleRate : 0.0; }
     double speed() const noexcept { return wallSeconds > 0.0 ? durationSeconds() / wallSeconds : 0.0; }

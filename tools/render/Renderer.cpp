@@ -1,16 +1,9 @@
 #include "Renderer.h"
 
-#include "Alignment.h"
 #include "AudioFileReader.h"
 #include "DemoProgramme.h"
-#include "HostedProcessor.h"
-#include "LoudnessPlot.h"
-#include "MeterLog.h"
-#include "OutputStage.h"
-#include "PendingFile.h"
 #include "RenderError.h"
 #include "Report.h"
-#include "Resampler.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -21,10 +14,6 @@ namespace tavrin::render
 {
 namespace
 {
-constexpr double kModelRate = 48000.0;
-constexpr int kReadChunkFrames = 16384;
-constexpr double kInputRowSeconds = 0.1;
-
 juce::File resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -33,15 +22,6 @@ juce::File resolve (const juce::String& path)
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     return a == b || (a.exists() && b.exists() && juce::File (a.getLinkedTarget()) == juce::File (b.getLinkedTarget()));
-}
-
-juce::String plotSubtitle (const RenderResult& r, float targetLufs)
-{
-    auto lufs = [] (double v) { return std::isfinite (v) ? juce::String (v, 1) : juce::String ("-"); };
-    return "Integrated loudness: input " + lufs (r.input.integratedLufs) + " LUFS, output "
-           + lufs (r.output.integratedLufs) + " LUFS (target " + juce::String (targetLufs, 1) + ")   Output true peak "
-           + lufs (r.output.truePeakDbtp) + " dBTP   " + juce::String (r.sampleRate, 0) + " Hz, "
-           + juce::String (r.durationSeconds(), 1) + " s";
 }
 } // namespace
 
@@ -67,124 +47,79 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
                            const RenderTargets& targets, const RenderOptions& options,
                            const juce::MemoryBlock* sessionState, Progress& progress)
 {
-    juce::AudioFormatManager formats;
-    registerAudioFormats (formats);
-    auto& format = outputFormatFor (formats, targets.audio);
+    PassSetup setup { source, inputName, inputLossy, targets, options, sessionState };
 
-    RenderResult result;
-    result.inputName = inputName;
-    result.inputFormat = source.getDescription();
-    if (! inputLossy)
-        result.inputFormat << ", " << juce::String (source.getBitsPerSample()) << (source.isFloatingPoint() ? "-bit float" : "-bit");
-    result.outputFile = targets.audio;
-    result.outputFormat = chooseSampleFormat (format, options.bitDepth, source.getBitsPerSample(),
-                                              source.isFloatingPoint(), inputLossy);
-    result.channels = source.getNumChannels();
-    result.sampleRate = source.getSampleRate();
-    result.processingRate = options.nativeRate ? result.sampleRate : kModelRate;
-    result.frames = source.getLengthInFrames();
-    result.blockSize = options.blockSize;
-    result.aligned = options.align;
-    result.alignmentFrames = alignmentDelayFrames (options.align);
+    // The goal: the command line's, else the loudness target and ceiling in force. Pass 1 runs
+    // the processor as set, shifted by whatever the command line's goal differs from it.
+    const auto settings = readSettings (*makeProcessor (setup));
+    const double parameterTarget = settings.valueOf ("LUFS Target", -16.0f);
+    const double parameterCeiling = settings.valueOf ("True Peak dBFS", -1.0f);
+    DeliveryOutcome delivery;
+    delivery.singlePass = options.singlePass;
+    delivery.goal.targetLufs = options.targetLufs.value_or (parameterTarget);
+    delivery.goal.ceilingDbtp = options.ceilingDbtp.value_or (parameterCeiling);
+    setup.plotTargetLufs = delivery.goal.targetLufs;
 
-    auto processor = std::make_unique<TavrinQ7AudioProcessor>();
-    if (sessionState != nullptr)
-        processor->setStateInformation (sessionState->getData(), (int) sessionState->getSize());
-    applyParameterValues (*processor, options.parameterValues);
-    result.settings = readSettings (*processor);
-    const float targetLufs = result.settings.valueOf ("LUFS Target", -16.0f);
+    DeliveryPass trims;
+    trims.loudnessTrimDb = delivery.goal.targetLufs - parameterTarget;
+    trims.ceilingTrimDb = delivery.goal.ceilingDbtp - parameterCeiling;
 
-    const bool resample = result.processingRate != result.sampleRate;
-    const auto processedFrames = resample ? std::llround ((double) result.frames * result.processingRate / result.sampleRate)
-                                          : result.frames;
-
-    // The chain, built from its end.
-    AudioFileWriter writer (format, targets.audio, result.sampleRate, result.channels, result.outputFormat);
-    OutputStage outputStage (writer, result.channels, result.sampleRate, result.outputFormat);
-    ExactLength exactLength (result.frames, outputStage);
-    std::optional<Resampler> backToFileRate;
-    if (resample)
-        backToFileRate.emplace (result.processingRate, result.sampleRate, exactLength);
-    LeadingTrim trim (result.alignmentFrames, resample ? static_cast<StereoSink&> (*backToFileRate) : exactLength);
-
-    MeterReadings readings (result.processingRate, processedFrames, result.alignmentFrames);
-    std::optional<MeterLog> meterLog;
-    if (targets.meterLog != juce::File())
+    const int passLimit = options.singlePass ? 1 : kMaxPasses;
+    std::optional<PassRun> delivered;
+    double wallSeconds = 0.0;
+    for (int pass = 1; pass <= passLimit; ++pass)
     {
-        meterLog.emplace (targets.meterLog);
-        readings.addListener ([&meterLog] (const MeterRow& row) { meterLog->write (row); });
-    }
-    std::optional<LoudnessPlot> plot;
-    if (targets.plot != juce::File())
-    {
-        plot.emplace (result.durationSeconds(), targetLufs);
-        readings.addListener ([&plot] (const MeterRow& row) { plot->addOutputRow (row); });
-    }
+        const auto label = pass == 1 ? inputName : inputName + " (pass " + juce::String (pass) + ")";
+        auto run = renderPass (setup, { (float) trims.loudnessTrimDb, (float) trims.ceilingTrimDb }, label, progress);
+        wallSeconds += run.result.wallSeconds;
 
-    HostedProcessor hosted (*processor, result.processingRate, options.blockSize, result.alignmentFrames, trim, readings);
-    std::optional<Resampler> toModelRate;
-    if (resample)
-        toModelRate.emplace (result.sampleRate, result.processingRate, hosted);
-    StereoSink& entry = resample ? static_cast<StereoSink&> (*toModelRate) : hosted;
+        auto measured = trims;
+        measured.integratedLufs = run.result.output.integratedLufs;
+        measured.truePeakDbtp = run.result.output.truePeakDbtp;
+        delivery.passes.push_back (measured);
 
-    // Stream the programme through.
-    LoudnessAnalyser inputAnalyser (result.channels, result.sampleRate);
-    const auto inputRowFrames = std::max<juce::int64> (1, std::llround (result.sampleRate * kInputRowSeconds));
-    juce::int64 nextInputRow = inputRowFrames;
-    std::vector<float> left ((size_t) kReadChunkFrames), right ((size_t) kReadChunkFrames);
-    juce::int64 position = 0;
-
-    const double startMs = juce::Time::getMillisecondCounterHiRes();
-    progress.start (inputName, result.frames);
-    const struct ClearProgressLine
-    {
-        Progress& progress;
-        ~ClearProgressLine() { progress.finish(); } // also when the render fails, before its error line
-    } clearProgressLine { progress };
-    while (position < result.frames)
-    {
-        const int n = source.read (left.data(), right.data(), kReadChunkFrames);
-        if (n <= 0)
-            throw RenderError { "cannot read the audio data of " + inputName + ": the file ends early" };
-        for (int offset = 0; offset < n;)
+        if (! delivered || bestPass (delivery.passes, delivery.goal) == delivery.passes.size() - 1)
         {
-            const int take = plot ? (int) std::min<juce::int64> (n - offset, nextInputRow - (position + offset)) : n - offset;
-            const float* channels[] = { left.data() + offset, right.data() + offset };
-            inputAnalyser.add (channels, take);
-            offset += take;
-            if (plot && position + offset == nextInputRow)
-            {
-                plot->addInputLoudness ((double) nextInputRow / result.sampleRate, inputAnalyser.getShortTermLufs());
-                nextInputRow += inputRowFrames;
-            }
+            delivered = std::move (run);
+            delivery.deliveredPass = delivery.passes.size() - 1;
         }
-        entry.push (left.data(), right.data(), n);
-        position += n;
-        progress.update (position);
+        if (deliveryMet (measured, delivery.goal))
+            break;
+        if (pass == 1)
+            if (auto reason = unreachableReason (measured, delivered->result.input, delivered->result.durationSeconds()))
+            {
+                delivery.reason = *reason;
+                break;
+            }
+        if (pass == passLimit)
+            break;
+        const auto next = nextTrims (delivery.passes, delivery.goal);
+        if ((float) next.loudnessTrimDb == (float) trims.loudnessTrimDb && (float) next.ceilingTrimDb == (float) trims.ceilingTrimDb)
+            break; // the same trims would render the same file again
+        trims = next;
+        trims.loudnessTrimDb = (float) trims.loudnessTrimDb; // as the processor will hold them
+        trims.ceilingTrimDb = (float) trims.ceilingTrimDb;
     }
-    entry.finish();
-    result.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    result.input = inputAnalyser.getStats();
-    result.output = outputStage.getAnalyser().getStats();
-    result.readouts = readings.getSummary();
-    result.dithered = outputStage.isDithered();
+    const auto& chosen = delivery.passes[delivery.deliveredPass];
+    delivery.met = deliveryMet (chosen, delivery.goal);
+    if (! delivery.met && delivery.reason.isEmpty())
+        delivery.reason = options.singlePass ? juce::String ("single pass: no correction")
+                                             : missedReason (chosen, delivery.goal, (int) delivery.passes.size());
 
-    // Everything is complete: put the files in place.
-    std::optional<PendingFile> plotFile;
-    if (plot)
-    {
-        plot->setTitle ("TavrinQ7s  |  " + inputName, plotSubtitle (result, targetLufs));
-        plotFile.emplace (targets.plot, "plot");
-        if (! plot->writePng (plotFile->stream()))
-            throw RenderError { "cannot draw the plot " + targets.plot.getFullPathName() };
-    }
-    writer.commit();
-    if (meterLog)
-        meterLog->commit();
-    if (plotFile)
-        plotFile->commit();
+    auto result = std::move (delivered->result);
+    result.wallSeconds = wallSeconds;
+    result.delivery = std::move (delivery);
+    delivered->files.commit();
     return result;
+}
+
+bool reportMissedTarget (const RenderResult& result, const juce::String& name)
+{
+    if (result.delivery.met || result.delivery.singlePass)
+        return false;
+    std::cerr << "tavrinq7s-render: " << name << ": target not met: " << result.delivery.reason << std::endl;
+    return true;
 }
 
 std::optional<juce::MemoryBlock> sessionStateFor (const RenderOptions& options)
@@ -251,7 +186,7 @@ int runRender (const RenderOptions& options)
             writeReport (reportOf (result), options.reportPath);
         else if (! options.quiet)
             std::cerr << summaryOf (result) << std::flush;
-        return 0;
+        return reportMissedTarget (result, inputName) ? kExitTargetNotMet : 0;
     }
     catch (const RenderError& e)
     {

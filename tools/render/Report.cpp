@@ -74,6 +74,29 @@ juce::String lufsText (double value, const char* unit)
 {
     return std::isfinite (value) ? juce::String (value, 1) + " " + unit : juce::String ("-");
 }
+
+juce::var deliveryOf (const DeliveryOutcome& d)
+{
+    juce::Array<juce::var> passes;
+    for (const auto& p : d.passes)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("loudnessTrimDb", measured (p.loudnessTrimDb, 3));
+        o->setProperty ("ceilingTrimDb", measured (p.ceilingTrimDb, 3));
+        o->setProperty ("integratedLufs", measured (p.integratedLufs));
+        o->setProperty ("truePeakDbtp", measured (p.truePeakDbtp));
+        passes.add (o);
+    }
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("targetLufs", measured (d.goal.targetLufs));
+    o->setProperty ("ceilingDbtp", measured (d.goal.ceilingDbtp));
+    o->setProperty ("singlePass", d.singlePass);
+    o->setProperty ("met", d.met);
+    o->setProperty ("reason", d.met ? juce::var() : juce::var (d.reason));
+    o->setProperty ("deliveredPass", (int) d.deliveredPass + 1);
+    o->setProperty ("passes", passes);
+    return o;
+}
 } // namespace
 
 juce::var reportOf (const RenderResult& r)
@@ -110,6 +133,7 @@ juce::var reportOf (const RenderResult& r)
     auto* report = new juce::DynamicObject();
     report->setProperty ("input", inputVar);
     report->setProperty ("output", outputVar);
+    report->setProperty ("delivery", deliveryOf (r.delivery));
     report->setProperty ("readouts", readouts);
     report->setProperty ("settings", settings);
     report->setProperty ("sampleRateHz", r.sampleRate);
@@ -158,7 +182,13 @@ juce::String summaryOf (const RenderResult& r)
              << ", true peak " << lufsText (s.truePeakDbtp, "dBTP") << "\n";
     };
     line ("input:  ", r.input);
-    line ("output: ", r.output);
+    const auto& d = r.delivery;
+    const auto passes = d.passes.size();
+    text << "  output: " << lufsText (r.output.integratedLufs, "LUFS") << " (target " << juce::String (d.goal.targetLufs, 1)
+         << "), " << lufsText (r.output.truePeakDbtp, "dBTP") << " (ceiling " << juce::String (d.goal.ceilingDbtp, 1)
+         << "), " << juce::String ((int) passes) << (passes == 1 ? " pass" : " passes")
+         << (d.deliveredPass + 1 < passes ? " (pass " + juce::String ((int) d.deliveredPass + 1) + " written)" : juce::String())
+         << ", range " << lufsText (r.output.loudnessRangeLu, "LU") << "\n";
     return text;
 }
 

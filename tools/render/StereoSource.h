@@ -20,5 +20,7 @@ public:
 
     // Reads the next frames; returns how many (0 at the end). Throws RenderError on a read failure.
     virtual int read (float* left, float* right, int maxFrames) = 0;
+    // Goes back to the first frame, for another pass.
+    virtual void rewind() = 0;
 };
 } // namespace tavrin::render
