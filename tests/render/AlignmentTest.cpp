@@ -47,6 +47,7 @@ TEST (Alignment, BroadbandCrossCorrelationPeaksAtLagZero)
         writeFile (in, input, c.sampleRate, 32);
 
         auto args = c.options;
+        args.add ("--single-pass");
         args.addArray ({ in.getFullPathName(), out.getFullPathName() });
         ASSERT_EQ (runCommand (args), 0);
 

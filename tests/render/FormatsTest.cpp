@@ -91,7 +91,7 @@ TEST (Formats, ReadWriteAndBitDepthTable)
         else
             writeFile (in, audio, 48000.0, c.inputBits, juce::String (c.input).endsWith (".ogg") ? 5 : 0);
 
-        juce::StringArray args;
+        juce::StringArray args { "--single-pass" };
         args.addTokens (c.bits, " ", "");
         args.removeEmptyStrings();
         args.addArray ({ in.getFullPathName(), out.getFullPathName() });

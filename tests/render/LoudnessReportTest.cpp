@@ -58,7 +58,7 @@ struct RenderedDemo
         writeFile (dir / "demo44.wav", converted.audio, 44100.0, 32);
 
         for (const juce::String rate : { "48", "44" })
-            ok = runCommand ({ file ("demo", rate, ".wav"), file ("out", rate, ".wav"), "--report", file ("report", rate, ".json"),
+            ok = runCommand ({ "--single-pass", file ("demo", rate, ".wav"), file ("out", rate, ".wav"), "--report", file ("report", rate, ".json"),
                                "--meter-log", file ("log", rate, ".csv"), "--plot", file ("plot", rate, ".png") })
                      == 0
                  && ok;
@@ -211,7 +211,7 @@ TEST (MeterLog, LastRowCoversTheRemainder)
 {
     ScratchFolder dir ("meterlog");
     writeFile (dir / "in.wav", noise (2, 112455, 0.2f), 44100.0, 24); // 2.55 s
-    ASSERT_EQ (runCommand ({ (dir / "in.wav").getFullPathName(), (dir / "out.wav").getFullPathName(), "--meter-log",
+    ASSERT_EQ (runCommand ({ "--single-pass", (dir / "in.wav").getFullPathName(), (dir / "out.wav").getFullPathName(), "--meter-log",
                          (dir / "log.csv").getFullPathName() }),
                0);
     juce::StringArray lines;
