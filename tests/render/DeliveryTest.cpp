@@ -88,28 +88,38 @@ juce::AudioBuffer<float> monoOf (const juce::AudioBuffer<float>& stereo)
 }
 } // namespace
 
-TEST (DeliveryPlan, NextTrimsStepOnLoudnessAndLowerTheCeilingByTheOvershoot)
+TEST (DeliveryPlan, TrimsFollowTheMeasuredResponseAndTheLimitersOvershoot)
 {
-    const DeliveryGoal goal { -16.0, -1.0 };
-    const double ceilingAim = -1.0 - kTruePeakMarginDb - 0.03;
+    const DeliveryGoal parameters { -16.0, -1.0 };
+    const double guard = kTruePeakMarginDb + 0.03 + 0.1; // margin, aim, typical overshoot
+
+    const auto first = firstTrims ({ -23.0, -2.0 }, parameters);
+    EXPECT_DOUBLE_EQ (first.loudnessTrimDb, -7.0);
+    EXPECT_NEAR (first.ceilingTrimDb, -1.0 - guard, 1e-12);
+
     struct Case
     {
         const char* what;
+        DeliveryGoal goal;
         std::vector<DeliveryPass> passes;
         double loudnessTrim, ceilingTrim;
     };
+    const double c0 = -guard;
     const Case cases[] = {
-        { "first pass: plain offset", { pass (0, 0, -19.1, -1.3) }, 3.1, 0.0 },
-        { "secant through two passes", { pass (0, 0, -19.0, -1.3), pass (3, 0, -16.5, -1.3) }, 3.0 + 0.5 / (2.5 / 3.0), 0.0 },
-        { "flat response clamps the slope", { pass (0, 0, -19.0, -1.3), pass (3, 0, -18.97, -1.3) }, 3.0 + 2.97 / 0.3, 0.0 },
-        { "true peak over: ceiling lowered", { pass (1, -0.2, -16.0, -0.9) }, 1.0, -0.2 - (-0.9 - ceilingAim) },
-        { "loudness met keeps its trim", { pass (2, 0, -16.05, -0.98) }, 2.0, -(-0.98 - ceilingAim) },
+        { "limiter idle: offset", { -16, -1 }, { pass (0, c0, -19.1, -1.5) }, 3.1, c0 },
+        { "limiter working: smaller slope", { -16, -1 }, { pass (0, c0, -19.0, -1.1) }, 3.0 / 0.7, c0 },
+        { "secant through two passes", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.5) }, 3.0 + 0.5 / (2.5 / 3.0), c0 },
+        { "flat response: slope clamped", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.97, -1.5) }, 3.0 + 2.97 / 0.3, c0 },
+        { "quadratic through three passes", { -12, -1 },
+          { pass (0, c0, -20.0, -1.5), pass (4, c0, -16.32, -1.5), pass (8, c0, -13.28, -1.5) }, 10.0, c0 },
+        { "peak over: ceiling lowered by the overshoot", { -16, -1 }, { pass (1, c0, -16.0, -0.9) }, 1.0, -0.08 - 0.28 },
+        { "ceiling never raised", { -16, -1 }, { pass (1, -0.5, -16.0, -1.6) }, 1.0, -0.5 },
     };
     for (const auto& c : cases)
     {
-        const auto next = nextTrims (c.passes, goal);
-        EXPECT_NEAR (next.loudnessTrimDb, c.loudnessTrim, 1e-9) << c.what;
-        EXPECT_NEAR (next.ceilingTrimDb, c.ceilingTrim, 1e-9) << c.what;
+        const auto next = nextTrims (c.passes, c.goal, parameters);
+        EXPECT_NEAR (next.loudnessTrimDb, c.loudnessTrim, 1e-6) << c.what;
+        EXPECT_NEAR (next.ceilingTrimDb, c.ceilingTrim, 1e-6) << c.what;
     }
 }
 

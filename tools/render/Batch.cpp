@@ -5,8 +5,11 @@
 #include "Renderer.h"
 #include "Report.h"
 
+#include <atomic>
 #include <iostream>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace tavrin::render
 {
@@ -56,50 +59,93 @@ int runBatch (const RenderOptions& options)
         return 2;
     }
 
-    juce::AudioFormatManager formats;
-    registerAudioFormats (formats);
-    Progress progress (! options.quiet);
-    std::vector<BatchEntry> entries;
-    std::set<juce::String> written;
-    int failed = 0, missed = 0;
+    const int count = options.inputPaths.size();
+    const int jobs = std::min (count, options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency()));
 
-    for (int i = 0; i < options.inputPaths.size(); ++i)
+    // Targets in input order, so that a later input never overwrites an earlier one's files.
+    std::vector<BatchEntry> entries ((size_t) count);
+    std::vector<RenderTargets> targets ((size_t) count);
+    std::set<juce::String> written;
+    for (int i = 0; i < count; ++i)
     {
         const auto input = resolve (options.inputPaths[i]);
-        BatchEntry entry { input.getFullPathName(), std::nullopt, {} };
+        auto& entry = entries[(size_t) i];
+        auto& t = targets[(size_t) i];
+        entry.input = input.getFullPathName();
+        t.audio = batchOutputFor (input, outputFolder);
+        const auto stem = input.getFileNameWithoutExtension();
+        if (logFolder != juce::File())
+            t.meterLog = logFolder.getChildFile (stem + ".csv");
+        if (plotFolder != juce::File())
+            t.plot = plotFolder.getChildFile (stem + ".png");
+        for (const auto& target : { t.audio, t.meterLog, t.plot })
+            if (target != juce::File() && ! written.insert (target.getFullPathName()).second && entry.error.isEmpty())
+                entry.error = "an earlier input already wrote " + target.getFullPathName();
+    }
+
+    // One file at a time shows its own progress; parallel jobs share a line counting files, and
+    // each render then runs on a single thread.
+    auto fileOptions = options;
+    fileOptions.pipelined = jobs == 1;
+    std::mutex outputLock;
+    Progress batchProgress (! options.quiet && jobs > 1);
+    int finished = 0, failed = 0, missed = 0;
+    if (jobs > 1)
+        batchProgress.start ("batch (" + juce::String (jobs) + " at once)", count);
+
+    auto renderOne = [&] (int i) {
+        auto& entry = entries[(size_t) i];
+        const juce::File input (entry.input);
+        Progress fileProgress (! options.quiet && jobs == 1);
+        fileProgress.setPrefix ("[" + juce::String (i + 1) + "/" + juce::String (count) + "] ");
+        std::optional<RenderResult> result;
         try
         {
-            RenderTargets targets;
-            targets.audio = batchOutputFor (input, outputFolder);
-            const auto stem = input.getFileNameWithoutExtension();
-            if (logFolder != juce::File())
-                targets.meterLog = logFolder.getChildFile (stem + ".csv");
-            if (plotFolder != juce::File())
-                targets.plot = plotFolder.getChildFile (stem + ".png");
-
+            if (entry.error.isNotEmpty())
+                throw RenderError { entry.error };
+            juce::AudioFormatManager formats;
+            registerAudioFormats (formats);
             AudioFileReader reader (formats, input);
-            checkOutputPath (targets.audio, &input, "output");
-            for (const auto& target : { targets.audio, targets.meterLog, targets.plot })
-                if (target != juce::File() && ! written.insert (target.getFullPathName()).second)
-                    throw RenderError { "an earlier input already wrote " + target.getFullPathName() };
-
-            progress.setPrefix ("[" + juce::String (i + 1) + "/" + juce::String (options.inputPaths.size()) + "] ");
-            entry.result = renderSource (reader, input.getFileName(), reader.isLossy(), targets, options,
-                                         session ? &*session : nullptr, progress);
-            entry.result->inputName = input.getFullPathName();
-            if (options.reportPath.isEmpty() && ! options.quiet)
-                std::cerr << summaryOf (*entry.result) << std::flush;
-            if (reportMissedTarget (*entry.result, input.getFileName()))
-                ++missed;
+            checkOutputPath (targets[(size_t) i].audio, &input, "output");
+            result = renderSource (reader, input.getFileName(), reader.isLossy(), targets[(size_t) i], fileOptions,
+                                   session ? &*session : nullptr, fileProgress);
+            result->inputName = input.getFullPathName();
         }
         catch (const RenderError& e)
         {
             entry.error = e.message;
-            printError (input.getFileName() + ": " + e.message);
+        }
+
+        const std::lock_guard<std::mutex> guard (outputLock);
+        batchProgress.finish();
+        if (result)
+        {
+            if (options.reportPath.isEmpty() && ! options.quiet)
+                std::cerr << summaryOf (*result) << std::flush;
+            if (reportMissedTarget (*result, input.getFileName()))
+                ++missed;
+            entry.result = std::move (result);
+        }
+        else
+        {
+            printError (input.getFileName() + ": " + entry.error);
             ++failed;
         }
-        entries.push_back (std::move (entry));
-    }
+        batchProgress.update (++finished);
+    };
+
+    std::atomic<int> next { 0 };
+    auto worker = [&] {
+        for (int i; (i = next++) < count;)
+            renderOne (i);
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j)
+        threads.emplace_back (worker);
+    worker();
+    for (auto& t : threads)
+        t.join();
+    batchProgress.finish();
 
     if (options.reportPath.isNotEmpty())
     {

@@ -1,5 +1,6 @@
 #include "Delivery.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrin::render
@@ -14,6 +15,12 @@ constexpr double kMaxSlope = 3.0;
 constexpr double kMaxTrimDb = 40.0;
 // Aim a little under the ceiling, so that the next pass does not land on the margin's edge.
 constexpr double kCeilingAimDb = 0.03;
+// The limiter's true peak lands up to a few tenths of a dB above the model's ceiling; a pass whose
+// peak came within kLimiterWorkingRangeDb of that ceiling had the limiter working.
+constexpr double kTypicalOvershootDb = 0.1;
+constexpr double kLimiterWorkingRangeDb = 0.3;
+// Raising the target while the limiter works raises the output less than 1:1.
+constexpr double kLimitedSlope = 0.7;
 
 juce::String db (double v)
 {
@@ -45,30 +52,86 @@ std::optional<juce::String> unreachableReason (const DeliveryPass& first, const 
     return juce::String ("the output is too quiet for an integrated loudness measurement (below the -70 LUFS gate)");
 }
 
-DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal)
+DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters)
+{
+    DeliveryPass first;
+    first.loudnessTrimDb = goal.targetLufs - parameters.targetLufs;
+    first.ceilingTrimDb = goal.ceilingDbtp - parameters.ceilingDbtp - kTruePeakMarginDb - kCeilingAimDb - kTypicalOvershootDb;
+    first.integratedLufs = first.truePeakDbtp = std::numeric_limits<double>::quiet_NaN();
+    return first;
+}
+
+namespace
+{
+double modelCeiling (const DeliveryPass& p, const DeliveryGoal& parameters)
+{
+    return parameters.ceilingDbtp + p.ceilingTrimDb;
+}
+
+bool limiterWorking (const DeliveryPass& p, const DeliveryGoal& parameters)
+{
+    return p.truePeakDbtp >= modelCeiling (p, parameters) - kLimiterWorkingRangeDb;
+}
+
+double clampSlope (double slope)
+{
+    return std::isfinite (slope) ? std::clamp (slope, kMinSlope, kMaxSlope) : 1.0;
+}
+
+// The loudness trim expected to meet the target, from the passes with distinct, measured trims.
+double loudnessStep (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters)
+{
+    std::vector<const DeliveryPass*> points; // newest first
+    for (auto it = passes.rbegin(); it != passes.rend() && points.size() < 3; ++it)
+        if (std::isfinite (it->integratedLufs)
+            && std::none_of (points.begin(), points.end(), [&it] (const DeliveryPass* p) { return p->loudnessTrimDb == it->loudnessTrimDb; }))
+            points.push_back (&*it);
+
+    const auto& c = *points[0];
+    const double error = goal.targetLufs - c.integratedLufs;
+    if (points.size() == 1)
+        return c.loudnessTrimDb + error / (limiterWorking (c, parameters) ? kLimitedSlope : 1.0);
+
+    const auto& b = *points[1];
+    const double sBC = (c.integratedLufs - b.integratedLufs) / (c.loudnessTrimDb - b.loudnessTrimDb);
+    if (points.size() == 2 || ! std::isfinite (sBC))
+        return c.loudnessTrimDb + error / clampSlope (sBC);
+
+    // L(t) = Lc + sBC (t - tc) + k (t - tc)(t - tb), solved by Newton's method from tc.
+    const auto& a = *points[2];
+    const double sAB = (b.integratedLufs - a.integratedLufs) / (b.loudnessTrimDb - a.loudnessTrimDb);
+    const double k = (sBC - sAB) / (c.loudnessTrimDb - a.loudnessTrimDb);
+    if (! std::isfinite (k))
+        return c.loudnessTrimDb + error / clampSlope (sBC);
+    double t = c.loudnessTrimDb;
+    for (int i = 0; i < 8; ++i)
+    {
+        const double x = t - c.loudnessTrimDb;
+        const double level = c.integratedLufs + sBC * x + k * x * (t - b.loudnessTrimDb);
+        const double slope = clampSlope (sBC + k * (2.0 * t - c.loudnessTrimDb - b.loudnessTrimDb));
+        t += (goal.targetLufs - level) / slope;
+    }
+    return t;
+}
+} // namespace
+
+DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters)
 {
     const auto& last = passes.back();
     DeliveryPass next = last;
-
-    // Loudness: secant through the last two passes whose loudness trims differ, else slope 1.
-    double slope = 1.0;
-    for (auto it = passes.rbegin() + 1; it != passes.rend(); ++it)
-        if (it->loudnessTrimDb != last.loudnessTrimDb && std::isfinite (it->integratedLufs))
-        {
-            slope = (last.integratedLufs - it->integratedLufs) / (last.loudnessTrimDb - it->loudnessTrimDb);
-            break;
-        }
-    if (! std::isfinite (slope))
-        slope = 1.0;
-    slope = std::clamp (slope, kMinSlope, kMaxSlope);
     if (! loudnessMet (last, goal))
-        next.loudnessTrimDb = std::clamp (last.loudnessTrimDb + (goal.targetLufs - last.integratedLufs) / slope,
-                                          -kMaxTrimDb, kMaxTrimDb);
+        next.loudnessTrimDb = std::clamp (loudnessStep (passes, goal, parameters), -kMaxTrimDb, kMaxTrimDb);
 
-    // Ceiling: lower by the overshoot over the margin's edge; never raised again.
+    // The largest overshoot of the true peak over the model's ceiling while the limiter worked.
+    double overshoot = kTypicalOvershootDb;
+    for (const auto& p : passes)
+        if (std::isfinite (p.truePeakDbtp) && limiterWorking (p, parameters))
+            overshoot = std::max (overshoot, p.truePeakDbtp - modelCeiling (p, parameters));
     const double aim = goal.ceilingDbtp - kTruePeakMarginDb - kCeilingAimDb;
+    double ceilingTrim = std::min (last.ceilingTrimDb, aim - overshoot - parameters.ceilingDbtp);
     if (! ceilingMet (last, goal))
-        next.ceilingTrimDb = std::max (-kMaxTrimDb, last.ceilingTrimDb - (last.truePeakDbtp - aim));
+        ceilingTrim = std::min (ceilingTrim, last.ceilingTrimDb - (last.truePeakDbtp - aim));
+    next.ceilingTrimDb = std::max (-kMaxTrimDb, ceilingTrim);
 
     next.integratedLufs = next.truePeakDbtp = std::numeric_limits<double>::quiet_NaN();
     return next;

@@ -43,10 +43,19 @@ inline bool deliveryMet (const DeliveryPass& pass, const DeliveryGoal& goal) noe
 std::optional<juce::String> unreachableReason (const DeliveryPass& first, const LoudnessStats& input,
                                                double durationSeconds);
 
-// The trims of the next pass, chosen from every pass so far (at least one): a secant step on the
-// loudness trim (a plain offset after the first pass) and, while the true peak is over, a ceiling
-// trim lowered by the overshoot.
-DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal);
+// Trims are relative to the processor's own loudness target and ceiling ("LUFS Target" and
+// "True Peak dBFS" in force), given as `parameters`.
+
+// The first pass: the goal's offset from the parameters, and the ceiling lowered by the margin and
+// the limiter's typical overshoot.
+DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters);
+
+// The trims of the next pass, chosen from every pass so far (at least one). Loudness: a step along
+// the response the passes measured (slope 1 after one free pass, a smaller one when the limiter was
+// already working; a secant through two; with three, a quadratic that follows the limiter's growing
+// hold on the level). Ceiling: the model's ceiling is lowered by the limiter's largest measured
+// overshoot, and never raised again.
+DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters);
 
 // The pass to deliver: one that meets the goal before one that does not, a pass within the ceiling
 // before one above it (the smaller overshoot first), then the smaller loudness error.

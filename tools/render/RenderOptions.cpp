@@ -12,6 +12,7 @@ namespace tavrin::render
 namespace
 {
 constexpr int kMaxBlockSize = 1 << 16;
+constexpr int kMaxJobs = 256;
 constexpr double kMinTargetLufs = -50.0, kMaxTargetLufs = -5.0;
 constexpr double kMinCeilingDbtp = -20.0, kMaxCeilingDbtp = 0.0;
 constexpr const char* kDefaultDemoOutput = "tavrinq7s-demo.wav";
@@ -152,6 +153,19 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             }
             (isTarget ? o.targetLufs : o.ceilingDbtp) = *n;
         }
+        else if (a == "--jobs")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            const auto n = parseNumber (*v);
+            if (! n || *n != std::floor (*n) || *n < 1 || *n > kMaxJobs)
+            {
+                error = "--jobs must be a whole number from 1 to " + juce::String (kMaxJobs) + ", got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.jobs = (int) *n;
+        }
         else if (a == "--single-pass")
             o.singlePass = true;
         else if (a == "--native-rate")
@@ -291,6 +305,7 @@ juce::String usageText()
         "                      allows, else 24); 16-bit output is dithered; 32f is WAV only\n"
         "  -o DIR              batch: write each processed input into DIR under its own name\n"
         "                      (Ogg Vorbis inputs become .wav)\n"
+        "  --jobs N            batch: render N files at once (default: one per core)\n"
         "  --report FILE|-     write a JSON report (loudness of input and output, readouts,\n"
         "                      settings, speed); without it a short summary goes to stderr\n"
         "  --meter-log FILE    write the processor's meters as CSV, one row per 100 ms\n"

@@ -33,6 +33,9 @@ struct RenderOptions
     std::vector<std::pair<juce::String, float>> parameterValues; // --set ID=VALUE, in order
     PresetOptions presets;
 
+    int jobs = 0;                    // --jobs N: files rendered at once in a batch (0: one per core)
+    bool pipelined = true;           // each render on three threads; off for parallel batch jobs
+
     bool isBatch() const noexcept { return outputFolder.isNotEmpty(); }
 };
 

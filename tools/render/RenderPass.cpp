@@ -96,7 +96,10 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
         backToFileRate.emplace (result.processingRate, result.sampleRate, exactLength);
     LeadingTrim trim (result.alignmentFrames, resample ? static_cast<StereoSink&> (*backToFileRate) : exactLength);
     // Converting back, measuring and writing run on their own thread, beside the processor.
-    WorkerSink outputThread (trim);
+    std::optional<WorkerSink> outputThread;
+    if (options.pipelined)
+        outputThread.emplace (trim);
+    StereoSink& afterProcessor = outputThread ? static_cast<StereoSink&> (*outputThread) : trim;
 
     MeterReadings readings (result.processingRate, processedFrames, result.alignmentFrames);
     if (targets.meterLog != juce::File())
@@ -117,13 +120,16 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
 
     // The processor runs on its own thread; reading, measuring the input and converting to the
     // processing rate stay on this one.
-    HostedProcessor hosted (*processor, result.processingRate, options.blockSize, result.alignmentFrames, outputThread,
+    HostedProcessor hosted (*processor, result.processingRate, options.blockSize, result.alignmentFrames, afterProcessor,
                             readings);
-    WorkerSink processorThread (hosted);
+    std::optional<WorkerSink> processorThread;
+    if (options.pipelined)
+        processorThread.emplace (hosted);
+    StereoSink& toProcessor = processorThread ? static_cast<StereoSink&> (*processorThread) : hosted;
     std::optional<Resampler> toModelRate;
     if (resample)
-        toModelRate.emplace (result.sampleRate, result.processingRate, processorThread);
-    StereoSink& entry = resample ? static_cast<StereoSink&> (*toModelRate) : processorThread;
+        toModelRate.emplace (result.sampleRate, result.processingRate, toProcessor);
+    StereoSink& entry = resample ? static_cast<StereoSink&> (*toModelRate) : toProcessor;
 
     // Stream the programme through.
     LoudnessAnalyser inputAnalyser (result.channels, result.sampleRate);

@@ -49,20 +49,18 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
 {
     PassSetup setup { source, inputName, inputLossy, targets, options, sessionState };
 
-    // The goal: the command line's, else the loudness target and ceiling in force. Pass 1 runs
-    // the processor as set, shifted by whatever the command line's goal differs from it.
+    // The goal: the command line's, else the loudness target and ceiling in force.
     const auto settings = readSettings (*makeProcessor (setup));
-    const double parameterTarget = settings.valueOf ("LUFS Target", -16.0f);
-    const double parameterCeiling = settings.valueOf ("True Peak dBFS", -1.0f);
+    const DeliveryGoal parameters { settings.valueOf ("LUFS Target", -16.0f), settings.valueOf ("True Peak dBFS", -1.0f) };
     DeliveryOutcome delivery;
     delivery.singlePass = options.singlePass;
-    delivery.goal.targetLufs = options.targetLufs.value_or (parameterTarget);
-    delivery.goal.ceilingDbtp = options.ceilingDbtp.value_or (parameterCeiling);
+    delivery.goal.targetLufs = options.targetLufs.value_or (parameters.targetLufs);
+    delivery.goal.ceilingDbtp = options.ceilingDbtp.value_or (parameters.ceilingDbtp);
     setup.plotTargetLufs = delivery.goal.targetLufs;
 
-    DeliveryPass trims;
-    trims.loudnessTrimDb = delivery.goal.targetLufs - parameterTarget;
-    trims.ceilingTrimDb = delivery.goal.ceilingDbtp - parameterCeiling;
+    auto trims = options.singlePass ? DeliveryPass {} : firstTrims (delivery.goal, parameters);
+    trims.loudnessTrimDb = (float) trims.loudnessTrimDb; // as the processor will hold them
+    trims.ceilingTrimDb = (float) trims.ceilingTrimDb;
 
     const int passLimit = options.singlePass ? 1 : kMaxPasses;
     std::optional<PassRun> delivered;
@@ -93,7 +91,7 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
             }
         if (pass == passLimit)
             break;
-        const auto next = nextTrims (delivery.passes, delivery.goal);
+        const auto next = nextTrims (delivery.passes, delivery.goal, parameters);
         if ((float) next.loudnessTrimDb == (float) trims.loudnessTrimDb && (float) next.ceilingTrimDb == (float) trims.ceilingTrimDb)
             break; // the same trims would render the same file again
         trims = next;
