@@ -56,25 +56,23 @@ std::unique_ptr<TavrinQ7AudioProcessor> makeSilentProcessor()
     return p;
 }
 
-// One poll of a meter component, as its timer runs it; false for anything else.
-bool pollMeter (juce::Component& c)
+// One poll of a meter component, as its timer runs it; returns the meter's kind, or nullptr for anything else.
+const char* pollMeter (juce::Component& c)
 {
-    if (auto* m = dynamic_cast<OlventLevelsMeter*> (&c)) m->poll();
-    else if (auto* m = dynamic_cast<OlventLoudnessMultiMeter*> (&c)) m->poll();
-    else if (auto* m = dynamic_cast<OlventLoudnessMeter*> (&c)) m->poll();
-    else if (auto* m = dynamic_cast<OlventGRMeter*> (&c)) m->poll();
-    else if (auto* m = dynamic_cast<OlventLUFSReading*> (&c)) { m->resetHold(); m->poll(); }
-    else return false;
-    return true;
+    if (auto* m = dynamic_cast<OlventLevelsMeter*> (&c)) { m->poll(); return "levels"; }
+    if (auto* m = dynamic_cast<OlventLoudnessMultiMeter*> (&c)) { m->poll(); return "loudness bar"; }
+    if (auto* m = dynamic_cast<OlventLoudnessMeter*> (&c)) { m->poll(); return "loudness meter"; }
+    if (auto* m = dynamic_cast<OlventGRMeter*> (&c)) { m->poll(); return "gain reduction"; }
+    if (auto* m = dynamic_cast<OlventLUFSReading*> (&c)) { m->resetHold(); m->poll(); return "loudness read-out"; }
+    return nullptr;
 }
 
 // The freeze-gate and pause indicators: they show the gate's state, not a level.
 bool pollIndicator (juce::Component& c)
 {
-    if (auto* m = dynamic_cast<OlventLabelledGateMeter*> (&c)) m->poll();
-    else if (auto* m = dynamic_cast<OlventFreezeSlider*> (&c)) m->pollState();
-    else return false;
-    return true;
+    if (auto* lamp = dynamic_cast<OlventLabelledGateMeter*> (&c)) { lamp->poll(); return true; }
+    if (auto* marker = dynamic_cast<OlventFreezeSlider*> (&c)) { marker->pollState(); return true; }
+    return false;
 }
 
 struct Reading
@@ -87,8 +85,8 @@ struct Reading
 std::vector<Reading> readMeters (juce::Component& c, std::vector<juce::Component*>& indicators)
 {
     std::vector<Reading> readings;
-    if (pollMeter (c))
-        readings.push_back ({ typeid (c).name(), snapshot (c) });
+    if (const auto* kind = pollMeter (c))
+        readings.push_back ({ kind, snapshot (c) });
     else if (pollIndicator (c))
         indicators.push_back (&c);
     for (auto* child : c.getChildren())
