@@ -87,8 +87,8 @@ std::unique_ptr<juce::AudioPluginInstance> instantiateVst3()
     return instantiate (format, bundle.getFullPathName());
 }
 
-// The program lists a VST 3 host reads through the plug-in's unit interface: list name -> program names.
-// The framework's own host does not show a single-program list, so the test asks the interface itself.
+// The program lists a VST 3 host reads through the plug-in's unit interface, one entry of program
+// names per list. The framework's own host hides a single-program list, so the test asks the interface.
 std::vector<juce::StringArray> vst3ProgramLists (juce::AudioPluginInstance& plugin)
 {
     struct ComponentVisitor : juce::ExtensionsVisitor
@@ -178,7 +178,9 @@ TEST (PluginHosting, Vst3ProgramIsNamedAfterTheCurrentPreset)
 
     tree->setAttribute ("currentPreset", "TalkShow_Natural_-10LUFS");
     restorePluginStateTree (*plugin, *tree);
-    EXPECT_EQ (pluginStateTree (*plugin)->getStringAttribute ("currentPreset"), "TalkShow_Natural_-10LUFS");
+    tree = pluginStateTree (*plugin);
+    ASSERT_NE (tree, nullptr);
+    EXPECT_EQ (tree->getStringAttribute ("currentPreset"), "TalkShow_Natural_-10LUFS");
     lists = vst3ProgramLists (*plugin);
     ASSERT_EQ (lists.size(), 1u);
     EXPECT_EQ (lists[0].joinIntoString ("|"), "TalkShow_Natural_-10LUFS");
