@@ -231,6 +231,11 @@ float TavrinQ7AudioProcessor::getRmsLevel (int channel)
     return levelFeeds.getRmsLevel (channel);
 }
 
+const juce::String TavrinQ7AudioProcessor::getProgramName (int index)
+{
+    return index == 0 ? state.state.getProperty (IDs::currentPreset).toString() : juce::String();
+}
+
 void TavrinQ7AudioProcessor::currentPresetChanged (const juce::String&)
 {
     fullUpdatePending.exchange (true);

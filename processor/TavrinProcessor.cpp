@@ -19,6 +19,9 @@ TavrinProcessor::TavrinProcessor() : model (std::make_unique<Tavrin7_TV6f>())
 {
     model->initialize();
     grMeterPeaks.ensureStorageAllocated (meterCount);
+    // No block yet: no gain reduction, as the unity-filled meter buffers will read.
+    for (auto& cell : meterPeakCells)
+        cell.store (1.0f, std::memory_order_relaxed);
 }
 
 void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount)

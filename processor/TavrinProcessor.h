@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace tavrin
@@ -27,19 +28,21 @@ public:
     Tavrin7_TV6f& getModel() noexcept { return *model; }
     const Tavrin7_TV6f& getModel() const noexcept { return *model; }
 
-    // Latest block peak of meter k (linear gain), readable from any thread.
+    // Latest block peak of meter k (linear gain), readable from any thread; unity before the first block.
     float getMeterPeak (int k) const noexcept { return meterPeakCells[(size_t) k].load (std::memory_order_relaxed); }
 
     // Gain-reduction reading of meter k in dB for the editor: 0 before prepare or for a meter
-    // that does not exist, otherwise the block peak in dB floored at -41.
+    // that does not exist, otherwise the block peak in dB floored at -41 (0 until the first block).
     float getGainReductionDb (int k) const noexcept;
 
     // Loudness readouts and the second indicator as of the end of the last processed block.
+    // Before the first block they read noLoudness, as the meter does until its first window is full.
+    static constexpr float noLoudness = -std::numeric_limits<float>::infinity();
     struct Readouts
     {
-        std::atomic<float> momentary { 0.0f };     // first slot of the momentary frame, LUFS
-        std::atomic<float> shortTerm { 0.0f };     // first slot of the short-term frame, LUFS
-        std::atomic<float> longTerm { 0.0f };      // long-term display readout, LUFS
+        std::atomic<float> momentary { noLoudness };   // first slot of the momentary frame, LUFS
+        std::atomic<float> shortTerm { noLoudness };   // first slot of the short-term frame, LUFS
+        std::atomic<float> longTerm { noLoudness };    // long-term display readout, LUFS
         std::atomic<uint8_t> secondFlag { 0 };
     };
     const Readouts& getReadouts() const noexcept { return readouts; }

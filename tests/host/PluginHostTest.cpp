@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 namespace
 {
@@ -75,6 +77,79 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat&
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
+
+std::unique_ptr<juce::AudioPluginInstance> instantiateVst3()
+{
+    juce::VST3PluginFormat format;
+    const auto bundle = artefacts().getChildFile ("VST3/TavrinQ7s.vst3");
+    if (! bundle.exists())
+        return nullptr;
+    return instantiate (format, bundle.getFullPathName());
+}
+
+// The program lists a VST 3 host reads through the plug-in's unit interface, one entry of program
+// names per list. The framework's own host hides a single-program list, so the test asks the interface.
+std::vector<juce::StringArray> vst3ProgramLists (juce::AudioPluginInstance& plugin)
+{
+    struct ComponentVisitor : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    plugin.getExtensions (visitor);
+    if (visitor.component == nullptr)
+        return {};
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo_iid, (void**) &units) != Steinberg::kResultOk
+        || units == nullptr)
+        return {};
+
+    auto text = [] (const Steinberg::Vst::String128 s) {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (s)));
+    };
+    std::vector<juce::StringArray> lists;
+    for (Steinberg::int32 i = 0; i < units->getProgramListCount(); ++i)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (i, info) != Steinberg::kResultOk)
+            continue;
+        juce::StringArray names;
+        for (Steinberg::int32 k = 0; k < info.programCount; ++k)
+        {
+            Steinberg::Vst::String128 name {};
+            names.add (units->getProgramName (info.id, k, name) == Steinberg::kResultOk ? text (name) : "<failed>");
+        }
+        lists.push_back (names);
+    }
+    units->release();
+    return lists;
+}
+
+// The plug-in's own state tree inside the VST3 host's saved state, and the way back.
+std::unique_ptr<juce::XmlElement> pluginStateTree (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+void restorePluginStateTree (juce::AudioPluginInstance& plugin, const juce::XmlElement& tree)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (tree, component);
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock saved;
+    juce::AudioProcessor::copyXmlToBinary (head, saved);
+    plugin.setStateInformation (saved.getData(), (int) saved.getSize());
+}
 } // namespace
 
 TEST (PluginHosting, Vst3BundleLoadsListsParametersAndProcesses)
@@ -85,6 +160,30 @@ TEST (PluginHosting, Vst3BundleLoadsListsParametersAndProcesses)
     auto plugin = instantiate (format, bundle.getFullPathName());
     ASSERT_NE (plugin, nullptr);
     checkInstance (*plugin, Order::asDeclared);
+}
+
+// One program, named after the preset the preset bar shows, on a fresh start and after a session
+// restores another preset.
+TEST (PluginHosting, Vst3ProgramIsNamedAfterTheCurrentPreset)
+{
+    auto plugin = instantiateVst3();
+    ASSERT_NE (plugin, nullptr);
+
+    auto tree = pluginStateTree (*plugin);
+    ASSERT_NE (tree, nullptr);
+    EXPECT_EQ (tree->getStringAttribute ("currentPreset"), "default_-16LUFS");
+    auto lists = vst3ProgramLists (*plugin);
+    ASSERT_EQ (lists.size(), 1u);
+    EXPECT_EQ (lists[0].joinIntoString ("|"), "default_-16LUFS");
+
+    tree->setAttribute ("currentPreset", "TalkShow_Natural_-10LUFS");
+    restorePluginStateTree (*plugin, *tree);
+    tree = pluginStateTree (*plugin);
+    ASSERT_NE (tree, nullptr);
+    EXPECT_EQ (tree->getStringAttribute ("currentPreset"), "TalkShow_Natural_-10LUFS");
+    lists = vst3ProgramLists (*plugin);
+    ASSERT_EQ (lists.size(), 1u);
+    EXPECT_EQ (lists[0].joinIntoString ("|"), "TalkShow_Natural_-10LUFS");
 }
 
 TEST (PluginHosting, Lv2BundleLoadsListsParametersAndProcesses)

@@ -231,15 +231,33 @@ TEST (LoudnessTab, ResetDropsTheHeldValues)
 {
     PageFixture<LoudnessTab> f;
     auto& page = *f.page;
+    // Half a second of noise gives the momentary meter a reading; the silence after it takes it away.
+    auto run = [&f] (float level, int blocks) {
+        juce::Random random (7);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < 512; ++n)
+                    block.setSample (ch, n, level * (2.0f * random.nextFloat() - 1.0f));
+            f.processor->processBlock (block, midi);
+        }
+    };
+    run (0.3f, 48);
+    std::array<float, LoudnessTab::loudnessMeterCount> held {};
     for (int i = 0; i < LoudnessTab::loudnessMeterCount; ++i)
     {
-        page.getLoudnessMeter (i).poll(); // readouts start at 0 LUFS
-        EXPECT_EQ (page.getLoudnessMeter (i).getHeld(), 0.0f);
+        page.getLoudnessMeter (i).poll();
+        held[(size_t) i] = page.getLoudnessMeter (i).getHeld();
     }
+    ASSERT_GT (held[0], OlventLoudnessMeter::noReading);
+    run (0.0f, 48);
+
     page.getResetButton().triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return page.getLoudnessMeter (0).getHeld() != 0.0f; }));
+    EXPECT_TRUE (pumpUntil ([&] { return page.getLoudnessMeter (0).getHeld() < held[0]; }));
     for (int i = 0; i < LoudnessTab::loudnessMeterCount; ++i)
-        EXPECT_LE (page.getLoudnessMeter (i).getHeld(), 0.0f);
+        EXPECT_LE (page.getLoudnessMeter (i).getHeld(), held[(size_t) i]);
 }
 
 TEST (LevelsPanel, ToggleChoosesFeedAndHidesFreezeMarker)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace tavrin;
@@ -240,7 +241,7 @@ TEST (GainReductionReadings, PeaksInDecibelsWithAFloorOfMinus41)
 
     auto p = makePreparedProcessor (64);
     auto& tp = p->getTavrinProcessor();
-    EXPECT_EQ (tp.getGainReductionDb (0), -41.0f); // no block yet
+    EXPECT_EQ (tp.getGainReductionDb (0), 0.0f); // no block yet: no reduction
 
     const float peaks[] = { 0.5f, 0.001f, 1.0f, 0.0f, 0.0089f, 0.02f };
     for (int k = 0; k < 6; ++k)
@@ -254,4 +255,28 @@ TEST (GainReductionReadings, PeaksInDecibelsWithAFloorOfMinus41)
     EXPECT_NEAR (tp.getGainReductionDb (5), -33.98f, 0.005f);
     EXPECT_EQ (tp.getGainReductionDb (6), 0.0f);
     EXPECT_EQ (tp.getGainReductionDb (-1), 0.0f);
+}
+
+// Until the first block the editor's feeds read what a first block of silence publishes: no gain
+// reduction and no loudness (a full loudness bar at 0 LUFS before any audio was the fault).
+TEST (GainReductionReadings, BeforeTheFirstBlockTheFeedsReadAsSilence)
+{
+    auto p = makePreparedProcessor (512);
+    auto& tp = p->getTavrinProcessor();
+    const auto& r = tp.getReadouts();
+    for (int k = 0; k < TavrinProcessor::meterCount; ++k)
+        EXPECT_EQ (tp.getGainReductionDb (k), 0.0f) << k;
+    EXPECT_EQ (r.momentary.load(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (r.shortTerm.load(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (r.longTerm.load(), -std::numeric_limits<float>::infinity());
+
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    p->processBlock (silence, midi);
+    for (int k = 0; k < TavrinProcessor::meterCount; ++k)
+        EXPECT_EQ (tp.getGainReductionDb (k), 0.0f) << k;
+    EXPECT_EQ (r.momentary.load(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (r.shortTerm.load(), -std::numeric_limits<float>::infinity());
+    EXPECT_LE (r.longTerm.load(), -80.0f);
 }

@@ -173,6 +173,7 @@ TEST_F (PresetManagerTest, EachFactoryPresetSetsItsRowAfterSnappingAndKeepsTheVi
         EXPECT_FALSE ((bool) tree().getProperty (IDs::levelsToggleB));
         EXPECT_EQ (tree().getProperty (IDs::version).toString(), "0.5.39");
         EXPECT_EQ (tree().getProperty (IDs::currentPreset).toString(), r.name);
+        EXPECT_EQ (processor->getProgramName (0), r.name);
         EXPECT_EQ (tree().getProperty (IDs::currentPresetDirectory).toString(),
                    juce::String ("/Users/Shared/OlventAudio/TavrinQ7s/Presets/") + r.name + ".tprst");
         EXPECT_TRUE ((bool) manager().isDefaultPreset.getValue());

@@ -36,7 +36,9 @@ TEST (HostContract, IdentityLatencyProgramsAndMidi)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (0);
     p.changeProgramName (0, "renamed");
-    EXPECT_EQ (p.getProgramName (0), "");
+    // The one program carries the current preset's name (the preset manager test follows a load).
+    EXPECT_EQ (p.getProgramName (0), "default_-16LUFS");
+    EXPECT_EQ (p.getProgramName (1), "");
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
