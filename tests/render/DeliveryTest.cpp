@@ -106,12 +106,16 @@ TEST (DeliveryPlan, TrimsFollowTheMeasuredResponseAndTheLimitersOvershoot)
     };
     const double c0 = -guard;
     const Case cases[] = {
-        { "limiter idle: offset", { -16, -1 }, { pass (0, c0, -19.1, -1.5) }, 3.1, c0 },
+        { "limiter idle", { -16, -1 }, { pass (0, c0, -19.1, -1.5) }, 3.1 / 0.93, c0 },
         { "limiter working: smaller slope", { -16, -1 }, { pass (0, c0, -19.0, -1.1) }, 3.0 / 0.7, c0 },
         { "secant through two passes", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.5) }, 3.0 + 0.5 / (2.5 / 3.0), c0 },
+        { "secant flattened while limiting", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.1) },
+          3.0 + 0.5 / (0.75 * 2.5 / 3.0), c0 },
         { "flat response: slope clamped", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.97, -1.5) }, 3.0 + 2.97 / 0.3, c0 },
         { "quadratic through three passes", { -12, -1 },
           { pass (0, c0, -20.0, -1.5), pass (4, c0, -16.32, -1.5), pass (8, c0, -13.28, -1.5) }, 10.0, c0 },
+        { "levelling quadratic: secant instead", { -12, -1 },
+          { pass (0, c0, -20.0, -1.5), pass (4, c0, -15.0, -1.5), pass (8, c0, -14.0, -1.5) }, 8.0 + 2.0 / 0.3, c0 },
         { "peak over: ceiling lowered by the overshoot", { -16, -1 }, { pass (1, c0, -16.0, -0.9) }, 1.0, -0.08 - 0.28 },
         { "ceiling never raised", { -16, -1 }, { pass (1, -0.5, -16.0, -1.6) }, 1.0, -0.5 },
     };

@@ -19,8 +19,12 @@ constexpr double kCeilingAimDb = 0.03;
 // peak came within kLimiterWorkingRangeDb of that ceiling had the limiter working.
 constexpr double kTypicalOvershootDb = 0.1;
 constexpr double kLimiterWorkingRangeDb = 0.3;
-// Raising the target while the limiter works raises the output less than 1:1.
+// The output rises a little less than the target (the band dynamics take part of a raise), and
+// clearly less while the limiter works, the more so the harder it works: a secant through passes
+// with the limiter working overstates the slope at the newest one.
+constexpr double kFreeSlope = 0.93;
 constexpr double kLimitedSlope = 0.7;
+constexpr double kLimitedSecantShare = 0.75;
 
 juce::String db (double v)
 {
@@ -89,20 +93,22 @@ double loudnessStep (const std::vector<DeliveryPass>& passes, const DeliveryGoal
 
     const auto& c = *points[0];
     const double error = goal.targetLufs - c.integratedLufs;
+    const bool limited = limiterWorking (c, parameters);
     if (points.size() == 1)
-        return c.loudnessTrimDb + error / (limiterWorking (c, parameters) ? kLimitedSlope : 1.0);
+        return c.loudnessTrimDb + error / (limited ? kLimitedSlope : kFreeSlope);
 
     const auto& b = *points[1];
     const double sBC = (c.integratedLufs - b.integratedLufs) / (c.loudnessTrimDb - b.loudnessTrimDb);
+    const double secantStep = c.loudnessTrimDb + error / clampSlope (sBC * (limited && error > 0.0 ? kLimitedSecantShare : 1.0));
     if (points.size() == 2 || ! std::isfinite (sBC))
-        return c.loudnessTrimDb + error / clampSlope (sBC);
+        return secantStep;
 
     // L(t) = Lc + sBC (t - tc) + k (t - tc)(t - tb), solved by Newton's method from tc.
     const auto& a = *points[2];
     const double sAB = (b.integratedLufs - a.integratedLufs) / (b.loudnessTrimDb - a.loudnessTrimDb);
     const double k = (sBC - sAB) / (c.loudnessTrimDb - a.loudnessTrimDb);
     if (! std::isfinite (k))
-        return c.loudnessTrimDb + error / clampSlope (sBC);
+        return secantStep;
     double t = c.loudnessTrimDb;
     for (int i = 0; i < 8; ++i)
     {
@@ -111,7 +117,9 @@ double loudnessStep (const std::vector<DeliveryPass>& passes, const DeliveryGoal
         const double slope = clampSlope (sBC + k * (2.0 * t - c.loudnessTrimDb - b.loudnessTrimDb));
         t += (goal.targetLufs - level) / slope;
     }
-    return t;
+    // A quadratic that levels off short of the target sends the step far out: then the secant's.
+    const double secantDistance = std::abs (secantStep - c.loudnessTrimDb);
+    return std::isfinite (t) && std::abs (t - c.loudnessTrimDb) <= 2.0 * secantDistance ? t : secantStep;
 }
 } // namespace
 

@@ -51,9 +51,9 @@ std::optional<juce::String> unreachableReason (const DeliveryPass& first, const 
 DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters);
 
 // The trims of the next pass, chosen from every pass so far (at least one). Loudness: a step along
-// the response the passes measured (slope 1 after one free pass, a smaller one when the limiter was
-// already working; a secant through two; with three, a quadratic that follows the limiter's growing
-// hold on the level). Ceiling: the model's ceiling is lowered by the limiter's largest measured
+// the response the passes measured (a fixed slope after one pass, smaller when the limiter was
+// working; a secant through two, flattened while the limiter works; with three, a quadratic that
+// follows the limiter's growing hold on the level, unless it levels off short of the target). Ceiling: the model's ceiling is lowered by the limiter's largest measured
 // overshoot, and never raised again.
 DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters);
 
