@@ -156,6 +156,18 @@ if(NOT failed EQUAL 1 OR NOT entries EQUAL 3 OR NOT bad_error MATCHES "cannot re
     message(FATAL_ERROR "batch report: failed ${failed}, entries ${entries}, error '${bad_error}'")
 endif()
 run_ok(batch-all --quiet --single-pass -o "${batch}" "${demo}" "${WORK}/second.wav")
+# Files rendered at once come out byte for byte as one at a time.
+file(MAKE_DIRECTORY "${batch}/one" "${batch}/two")
+run_ok(batch-jobs-1 --quiet --single-pass --jobs 1 -o "${batch}/one" "${demo}" "${WORK}/second.wav" "${WORK}/again.wav")
+run_ok(batch-jobs-2 --quiet --single-pass --jobs 2 -o "${batch}/two" "${demo}" "${WORK}/second.wav" "${WORK}/again.wav")
+foreach(f demo.wav second.wav again.wav)
+    file(SHA256 "${batch}/one/${f}" one_hash)
+    file(SHA256 "${batch}/two/${f}" two_hash)
+    if(NOT one_hash STREQUAL two_hash)
+        message(FATAL_ERROR "--jobs 2 wrote a different ${f} than --jobs 1")
+    endif()
+endforeach()
+run_fails(bad-jobs "--jobs must be a whole number" "" --jobs 0 -o "${batch}" "${demo}")
 # Presets and session state.
 run_ok(list-presets --list-presets)
 if(NOT LAST_OUT MATCHES "^factory presets:\n  CG_Smooth_-10LUFS\n  CG_Smooth_-16LUFS\n  default_-16LUFS\n.*  TalkShow_Natural_-16LUFS\nuser presets [^\n]*\n$")
