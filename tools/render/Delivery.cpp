@@ -19,10 +19,10 @@ constexpr double kCeilingAimDb = 0.03;
 // peak came within kLimiterWorkingRangeDb of that ceiling had the limiter working.
 constexpr double kTypicalOvershootDb = 0.1;
 constexpr double kLimiterWorkingRangeDb = 0.3;
-// The output rises a little less than the target (the band dynamics take part of a raise), and
-// clearly less while the limiter works, the more so the harder it works: a secant through passes
-// with the limiter working overstates the slope at the newest one.
-constexpr double kFreeSlope = 0.93;
+// With the limiter idle the output follows the target almost 1:1; while it works, clearly less,
+// the more so the harder it works: a secant through passes with the limiter working overstates
+// the slope at the newest one.
+constexpr double kFreeSlope = 1.0;
 constexpr double kLimitedSlope = 0.7;
 constexpr double kLimitedSecantShare = 0.75;
 
