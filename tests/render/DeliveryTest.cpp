@@ -72,9 +72,9 @@ juce::AudioBuffer<float> music (int seconds, float level)
 }
 
 // Scaled to an integrated loudness, as real programme arrives.
-juce::AudioBuffer<float> atLoudness (juce::AudioBuffer<float> audio, double lufs)
+juce::AudioBuffer<float> atLoudness (juce::AudioBuffer<float> audio, double lufs, double sampleRate = kFs)
 {
-    LoudnessAnalyser analyser (audio.getNumChannels(), kFs);
+    LoudnessAnalyser analyser (audio.getNumChannels(), sampleRate);
     analyser.add (audio.getArrayOfReadPointers(), audio.getNumSamples());
     audio.applyGain ((float) std::pow (10.0, (lufs - analyser.getStats().integratedLufs) / 20.0));
     return audio;
@@ -111,11 +111,12 @@ TEST (DeliveryPlan, TrimsFollowTheMeasuredResponseAndTheLimitersOvershoot)
         { "secant through two passes", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.5) }, 3.0 + 0.5 / (2.5 / 3.0), c0 },
         { "secant flattened while limiting", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.1) },
           3.0 + 0.5 / (0.75 * 2.5 / 3.0), c0 },
-        { "flat response: slope clamped", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.97, -1.5) }, 3.0 + 2.97 / 0.3, c0 },
-        { "quadratic through three passes", { -12, -1 },
-          { pass (0, c0, -20.0, -1.5), pass (4, c0, -16.32, -1.5), pass (8, c0, -13.28, -1.5) }, 10.0, c0 },
-        { "levelling quadratic: secant instead", { -12, -1 },
-          { pass (0, c0, -20.0, -1.5), pass (4, c0, -15.0, -1.5), pass (8, c0, -14.0, -1.5) }, 8.0 + 2.0 / 0.3, c0 },
+        { "flat response: slope clamped", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.97, -1.5) }, 3.0 + 12.0, c0 },
+        // L = -10 - 10 exp(-t / 10) reaches -12 at t = 10 ln 5.
+        { "flattening response through three passes", { -12, -1 },
+          { pass (0, c0, -20.000000000000, -1.5), pass (4, c0, -16.703200460356, -1.5), pass (8, c0, -14.493289641172, -1.5) }, 10.0 * std::log (5.0), c0 },
+        { "flattening short of the target: secant", { -12, -1 },
+          { pass (0, c0, -20.0, -1.5), pass (4, c0, -15.0, -1.5), pass (8, c0, -14.0, -1.5) }, 8.0 + 2.0 / 0.25, c0 },
         { "peak over: ceiling lowered by the overshoot", { -16, -1 }, { pass (1, c0, -16.0, -0.9) }, 1.0, -0.08 - 0.28 },
         { "ceiling never raised", { -16, -1 }, { pass (1, -0.5, -16.0, -1.6) }, 1.0, -0.5 },
     };
@@ -151,8 +152,9 @@ TEST (DeliveryPlan, UnreachableWhenTheFirstPassCannotBeMeasured)
     EXPECT_FALSE (unreachableReason (pass (0, 0, -19.0, -1.2), quiet, 10.0).has_value());
 }
 
-// Speech-like, music-like and mono programme delivered at their targets: the written files meet
-// them by libebur128 and by an independent oversampled peak meter.
+// Speech-like, music-like and mono programme delivered at their targets, also from a file that is
+// converted to 48 kHz and back: the written files meet them by libebur128 and by an independent
+// oversampled peak meter.
 TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
 {
     struct Case
@@ -161,11 +163,14 @@ TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
         juce::AudioBuffer<float> audio;
         juce::StringArray options;
         double target, ceiling;
+        double sampleRate = kFs;
     };
     const Case cases[] = {
         { "speech", atLoudness (speech (20, 0.25f), -20.0), {}, -16.0, -1.0 },
         { "music", atLoudness (music (20, 0.5f), -11.0), { "--target", "-23", "--ceiling", "-2" }, -23.0, -2.0 },
         { "mono speech", atLoudness (monoOf (speech (20, 0.25f)), -20.0), { "--target", "-10" }, -10.0, -1.0 },
+        // 48 kHz material labelled 44.1 kHz: speech a little lower in pitch, at a rate that is converted.
+        { "speech at 44.1 kHz", atLoudness (speech (20, 0.25f), -24.0, 44100.0), { "--ceiling", "-2" }, -16.0, -2.0, 44100.0 },
     };
 
     ScratchFolder dir ("delivery");
@@ -174,13 +179,14 @@ TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
         const auto in = dir / "in.wav";
         const auto out = dir / "out.wav";
         const auto report = dir / "report.json";
-        writeFile (in, c.audio, kFs, 24);
+        writeFile (in, c.audio, c.sampleRate, 24);
         auto args = c.options;
         args.addArray ({ "--report", report.getFullPathName(), in.getFullPathName(), out.getFullPathName() });
         ASSERT_EQ (runCommand (args), 0) << c.name << "\n" << report.loadFileAsString();
 
         const auto written = readFile (out);
         EXPECT_EQ (written.audio.getNumChannels(), c.audio.getNumChannels()) << c.name;
+        EXPECT_EQ (written.sampleRate, c.sampleRate) << c.name;
         const auto stats = measure (written);
         const double peak = oversampledPeakDb (written.audio, written.sampleRate);
         EXPECT_NEAR (stats.integratedLufs, c.target, kLoudnessToleranceLu) << c.name;

@@ -1,6 +1,8 @@
 #include "Delivery.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 
 namespace tavrin::render
@@ -10,7 +12,8 @@ namespace
 constexpr double kGatingBlockSeconds = 0.4;
 // A secant slope outside this range comes from measurement noise or a saturated leveller; the
 // step then falls back to the nearest limit rather than jumping far.
-constexpr double kMinSlope = 0.3;
+constexpr double kMinSlope = 0.15;
+constexpr double kMaxStepDb = 12.0;
 constexpr double kMaxSlope = 3.0;
 constexpr double kMaxTrimDb = 40.0;
 // Aim a little under the ceiling, so that the next pass does not land on the margin's edge.
@@ -82,6 +85,37 @@ double clampSlope (double slope)
     return std::isfinite (slope) ? std::clamp (slope, kMinSlope, kMaxSlope) : 1.0;
 }
 
+// The trim at which L(t) = A - B exp(-k t) through three passes (trims ascending, levels rising ever
+// more slowly) reaches `target`; nothing when they do not flatten or the curve stays below it.
+std::optional<double> saturatingSolution (const DeliveryPass& a, const DeliveryPass& b, const DeliveryPass& c, double target)
+{
+    const double ta = a.loudnessTrimDb, tb = b.loudnessTrimDb, tc = c.loudnessTrimDb;
+    const double sAB = (b.integratedLufs - a.integratedLufs) / (tb - ta);
+    const double sBC = (c.integratedLufs - b.integratedLufs) / (tc - tb);
+    if (! (sAB > 0.0 && sBC > 0.0 && sBC < sAB))
+        return std::nullopt;
+    // The rise from b to c over the rise from a to b shrinks as k grows: find k by bisection.
+    const double measured = (c.integratedLufs - b.integratedLufs) / (b.integratedLufs - a.integratedLufs);
+    auto ratio = [&] (double k) {
+        return (std::exp (-k * (tb - ta)) - std::exp (-k * (tc - ta))) / (1.0 - std::exp (-k * (tb - ta)));
+    };
+    double low = 1.0e-6, high = 5.0;
+    if (! (ratio (high) < measured))
+        return std::nullopt;
+    for (int i = 0; i < 100; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+        (ratio (mid) > measured ? low : high) = mid;
+    }
+    const double k = 0.5 * (low + high);
+    // With u = t - ta: L = A - B exp(-k u).
+    const double bScale = (b.integratedLufs - a.integratedLufs) / (1.0 - std::exp (-k * (tb - ta)));
+    const double ceilingLevel = a.integratedLufs + bScale;
+    if (! (ceilingLevel > target))
+        return std::nullopt;
+    return ta - std::log ((ceilingLevel - target) / bScale) / k;
+}
+
 // The loudness trim expected to meet the target, from the passes with distinct, measured trims.
 double loudnessStep (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters)
 {
@@ -103,23 +137,11 @@ double loudnessStep (const std::vector<DeliveryPass>& passes, const DeliveryGoal
     if (points.size() == 2 || ! std::isfinite (sBC))
         return secantStep;
 
-    // L(t) = Lc + sBC (t - tc) + k (t - tc)(t - tb), solved by Newton's method from tc.
-    const auto& a = *points[2];
-    const double sAB = (b.integratedLufs - a.integratedLufs) / (b.loudnessTrimDb - a.loudnessTrimDb);
-    const double k = (sBC - sAB) / (c.loudnessTrimDb - a.loudnessTrimDb);
-    if (! std::isfinite (k))
-        return secantStep;
-    double t = c.loudnessTrimDb;
-    for (int i = 0; i < 8; ++i)
-    {
-        const double x = t - c.loudnessTrimDb;
-        const double level = c.integratedLufs + sBC * x + k * x * (t - b.loudnessTrimDb);
-        const double slope = clampSlope (sBC + k * (2.0 * t - c.loudnessTrimDb - b.loudnessTrimDb));
-        t += (goal.targetLufs - level) / slope;
-    }
-    // A quadratic that levels off short of the target sends the step far out: then the secant's.
-    const double secantDistance = std::abs (secantStep - c.loudnessTrimDb);
-    return std::isfinite (t) && std::abs (t - c.loudnessTrimDb) <= 2.0 * secantDistance ? t : secantStep;
+    // A response that flattens as the trim rises (the limiter's growing hold) follows
+    // L(t) = A - B exp(-k t): fitted through the three passes and solved for the target.
+    std::array<const DeliveryPass*, 3> sorted { points[0], points[1], points[2] };
+    std::sort (sorted.begin(), sorted.end(), [] (auto* x, auto* y) { return x->loudnessTrimDb < y->loudnessTrimDb; });
+    return saturatingSolution (*sorted[0], *sorted[1], *sorted[2], goal.targetLufs).value_or (secantStep);
 }
 } // namespace
 
@@ -128,7 +150,10 @@ DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryG
     const auto& last = passes.back();
     DeliveryPass next = last;
     if (! loudnessMet (last, goal))
-        next.loudnessTrimDb = std::clamp (loudnessStep (passes, goal, parameters), -kMaxTrimDb, kMaxTrimDb);
+    {
+        const double step = std::clamp (loudnessStep (passes, goal, parameters) - last.loudnessTrimDb, -kMaxStepDb, kMaxStepDb);
+        next.loudnessTrimDb = std::clamp (last.loudnessTrimDb + step, -kMaxTrimDb, kMaxTrimDb);
+    }
 
     // The largest overshoot of the true peak over the model's ceiling while the limiter worked.
     double overshoot = kTypicalOvershootDb;
