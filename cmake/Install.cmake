@@ -51,6 +51,10 @@ set(CPACK_PACKAGE_FILE_NAME "TavrinQ7s-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESS
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://olventaudio.com")
-# Runtime libraries from what the installed programs and bundles link (dpkg-shlibdeps).
+# Runtime libraries from what the installed programs and bundles link (dpkg-shlibdeps), plus
+# those the framework opens at run time: the X11 libraries for the editor's windows and JACK for
+# the Standalone app.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, libxss1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
 include(CPack)
