@@ -1,4 +1,4 @@
-# Installation (`cmake --install build`, default prefix /usr/local) and the Debian package
+# Linux installation (`cmake --install build`, default prefix /usr/local) and the Debian package
 # (`cpack -G DEB` in the build folder, prefix /usr). Bundles go where hosts look on Linux:
 # lib/lv2 and lib/vst3 under the prefix.
 
