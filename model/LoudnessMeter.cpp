@@ -9,9 +9,8 @@ namespace tavrin
 {
 namespace
 {
-constexpr int kHopSamples = 4800;                             // 100 ms
-constexpr double kMomentaryDivisor = 19199.999999999996;      // 3.999999999999999 * 4800
-constexpr double kShortTermDivisor = 144000.0;                // 30 * 4800
+constexpr double kMomentaryDivisor = 19199.999999999996;      // 3.999999999999999 * hop
+constexpr double kShortTermDivisor = 144000.0;                // 30 * hop
 constexpr double kLufsOffset = -0.691;
 } // namespace
 
@@ -66,8 +65,8 @@ void LoudnessMeterState::initialize (const std::array<double, kChannels>& weight
     channelWeights = weights;
     activeWeights = weights;
     setupDone = 0;
-    momentaryWindow.configure (kHopSamples, kMomentaryDivisor);
-    shortTermWindow.configure (kHopSamples, kShortTermDivisor);
+    momentaryWindow.configure (kLoudnessHopSamples, kMomentaryDivisor);
+    shortTermWindow.configure (kLoudnessHopSamples, kShortTermDivisor);
 }
 
 void Q7s_DSP_SystemCore_step (LoudnessMeterState& state, const Stereo& input, double& momentaryOut,

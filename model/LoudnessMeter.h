@@ -32,6 +32,10 @@ struct LoudnessWindow
     double step (const Stereo& weighted, const std::array<double, kChannels>& weights) noexcept;
 };
 
+// Samples between window updates of the loudness meter (100 ms at 48 kHz): a window completes
+// with every hop-th step after initialisation.
+constexpr int kLoudnessHopSamples = 4800;
+
 // BS.1770 loudness meter: K-weighting, 400 ms momentary and 3 s short-term windows updated every
 // 100 ms. Fixed at 48 kHz.
 struct LoudnessMeterState

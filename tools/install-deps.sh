@@ -13,7 +13,8 @@ packages=(
     libebur128-dev libsoxr-dev lv2-dev
     fonts-roboto-unhinted
     libgtest-dev libbenchmark-dev
-    jalv jackd2
+    jalv jackd2 lilv-utils
+    help2man dpkg-dev file
     xvfb xauth x11-utils imagemagick
 )
 if [ "${1:-}" = "--fuzz" ]; then

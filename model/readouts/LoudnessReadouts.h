@@ -18,6 +18,11 @@ public:
     // Frame length, hop and mean length of the long-term level, in steps.
     using LongTerm = LongTermLevel<409600, 102400, 409650>;
 
+    // A meter value held from the step that writes it shows in the first slot of the published
+    // frames by the end of the fourth step after that one, whatever the phase of the two-step
+    // counter: a frame holds the values written two and three steps before its tick.
+    static constexpr int kPublishLagSteps = 4;
+
     // Clears rings, gate, long-term chain and readouts; the slow ramp keeps running.
     void initialize() noexcept;
 

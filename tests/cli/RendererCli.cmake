@@ -185,7 +185,11 @@ endforeach()
 # A preset file from another folder is imported; the saved state renders like the preset.
 file(MAKE_DIRECTORY "${WORK}/elsewhere")
 file(WRITE "${WORK}/elsewhere/Mine.tprst" "${LAST_OUT}")
-run_ok(import --preset-file "${WORK}/elsewhere/Mine.tprst" --save-state "${WORK}/mine.state")
+execute_process(COMMAND "${RENDER}" --preset-file "${WORK}/elsewhere/Mine.tprst" --save-state "${WORK}/mine.state"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "" OR NOT err MATCHES "^wrote [^\n]*mine.state\n$")
+    message(FATAL_ERROR "--save-state: expected its one line on stderr only, got status ${rc}, stdout '${out}' stderr '${err}'")
+endif()
 if(NOT EXISTS "${WORK}/presets/Mine.tprst" OR NOT EXISTS "${WORK}/mine.state")
     message(FATAL_ERROR "--preset-file did not import the preset or --save-state wrote nothing")
 endif()

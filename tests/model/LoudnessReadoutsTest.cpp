@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -79,6 +80,31 @@ TEST (LoudnessReadouts, FramePairsHoldTheValuesWrittenTwoAndThreeStepsBeforeEach
             EXPECT_EQ (rig.readouts->shortTermFrame[0], expectedS0) << "phase " << firstTick2 << " tick " << ticks;
         }
     }
+}
+
+// A new held value reaches the first published slot within kPublishLagSteps steps after the one
+// that wrote it (readers such as the renderer's meter log rely on it), and not always sooner.
+TEST (LoudnessReadouts, HeldValueIsPublishedWithinThePublishLag)
+{
+    int latest = 0;
+    for (const int firstTick2 : { 0, 1 })
+        for (const int written : { 8, 9 })
+        {
+            ReadoutRig rig;
+            rig.counters.tick2 = firstTick2;
+            rig.steps (written, -30.0, -30.0);
+            int shownAfter = -1;
+            for (int n = 0; n <= LoudnessReadouts::kPublishLagSteps; ++n)
+            {
+                rig.step (-10.0, -10.0);
+                if (shownAfter < 0 && rig.readouts->momentaryFrame[0] == -10.0)
+                    shownAfter = n;
+            }
+            EXPECT_GE (shownAfter, 0) << "phase " << firstTick2 << ", written at step " << written;
+            EXPECT_EQ (rig.readouts->shortTermFrame[0], -10.0);
+            latest = std::max (latest, shownAfter);
+        }
+    EXPECT_EQ (latest, LoudnessReadouts::kPublishLagSteps);
 }
 
 TEST (LoudnessReadouts, BeforeAnyLoudnessFramesGoFromZeroToMinusInfinityAndLongTermShowsMinus80)

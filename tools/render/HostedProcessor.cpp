@@ -58,6 +58,9 @@ void HostedProcessor::finish()
         push (silence.data(), silence.data(), n);
         left -= n;
     }
+    // A look the tap wants just after the end: more silence (the stages after cut it off).
+    for (auto stop = tap.nextStop(); stop > processed + filled; stop = tap.nextStop())
+        push (silence.data(), silence.data(), (int) std::min<juce::int64> (stop - processed - filled, (juce::int64) silence.size()));
     if (filled > 0)
         processBlock();
     tap.end (processor, processed);

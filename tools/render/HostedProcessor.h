@@ -23,7 +23,8 @@ public:
 
 // Drives the plug-in processor as a host does: prepareToPlay at the stream's rate, then
 // processBlock in blocks of blockSize (a block also ends where the tap wants to look). At the end
-// it feeds tailFrames of silence so the delayed tail comes out.
+// it feeds tailFrames of silence so the delayed tail comes out, and then silence up to the tap's
+// last stop.
 class HostedProcessor : public StereoSink
 {
 public:

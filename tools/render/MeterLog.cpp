@@ -26,7 +26,7 @@ MeterLog::MeterLog (const juce::File& target) : file (target, "meter log")
 void MeterLog::write (const MeterRow& row)
 {
     juce::String line;
-    line << number (row.timeSeconds, 3) << "," << number (row.momentaryLufs, 1) << ","
+    line << number (row.timeSeconds, 6) << "," << number (row.momentaryLufs, 1) << ","
          << number (row.shortTermLufs, 1) << "," << number (row.longTermLufs, 1);
     for (const float db : row.gainReductionDb)
         line << "," << number (db, 2);

@@ -5,8 +5,8 @@
 
 namespace tavrin::render
 {
-// The meter rows as CSV: a header line, then one line per 100 ms of output. Non-finite loudness
-// (before the meter's first window is full) is written as -inf.
+// The meter rows as CSV: a header line, then one line per meter window (100 ms), its time to the
+// microsecond. Non-finite loudness (before the meter's first window is full) is written as -inf.
 class MeterLog
 {
 public:

@@ -1,5 +1,7 @@
 #include "MeterReadings.h"
 
+#include "model/LoudnessMeter.h"
+#include "model/readouts/LoudnessReadouts.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -9,7 +11,8 @@ namespace tavrin::render
 {
 namespace
 {
-constexpr double kRowSeconds = 0.1;
+constexpr juce::int64 kHop = tavrin::kLoudnessHopSamples;
+constexpr juce::int64 kPublishLag = tavrin::LoudnessReadouts::kPublishLagSteps;
 constexpr float kFloorDb = -100.0f; // the processor shows a meter at or below -100 dB as 0 gain
 
 float gainToDb (float gain)
@@ -25,9 +28,11 @@ void raise (double& maximum, float value)
 } // namespace
 
 MeterReadings::MeterReadings (double rate, juce::int64 programmeFrames, int delay)
-    : sampleRate (rate), rowFrames (std::max<juce::int64> (1, std::llround (rate * kRowSeconds))),
-      rowCount ((programmeFrames + rowFrames - 1) / rowFrames), delayFrames (delay)
+    : sampleRate (rate), firstWindow (delay / kHop + 1), delayFrames (delay)
 {
+    // Windows end at multiples of the hop; rows for those ending after the dropped delay and
+    // no later than the end of the programme.
+    rowCount = std::max<juce::int64> (0, (programmeFrames + delay) / kHop - firstWindow + 1);
     const double none = std::numeric_limits<double>::quiet_NaN();
     summary = { none, none, none, 0 };
 }
@@ -38,31 +43,24 @@ juce::StringArray MeterReadings::columnNames()
              "presence_gr_db", "high_gr_db", "limiter_gr_db", "leveller_gr_db", "freeze_gate", "second_indicator" };
 }
 
+juce::int64 MeterReadings::windowEnd (juce::int64 row) const noexcept
+{
+    return (firstWindow + row) * kHop;
+}
+
 juce::int64 MeterReadings::nextStop() const
 {
-    // Every row but the last is read at its 100 ms boundary; the last one at the end.
-    if (rowsDone + 1 >= rowCount)
-        return -1;
-    return delayFrames + (rowsDone + 1) * rowFrames;
+    // A window completes with the processed frame at its end; the processor publishes it a few
+    // frames later. The last stops may lie after the stream's end: the host then feeds silence.
+    return rowsDone < rowCount ? windowEnd (rowsDone) + kPublishLag : -1;
 }
 
-void MeterReadings::read (TavrinQ7AudioProcessor& processor, juce::int64 framesProcessed)
-{
-    emit (processor, (double) (framesProcessed - delayFrames) / sampleRate);
-}
-
-void MeterReadings::end (TavrinQ7AudioProcessor& processor, juce::int64 framesProcessed)
-{
-    if (rowsDone < rowCount)
-        emit (processor, (double) std::max<juce::int64> (0, framesProcessed - delayFrames) / sampleRate);
-}
-
-void MeterReadings::emit (TavrinQ7AudioProcessor& processor, double timeSeconds)
+void MeterReadings::read (TavrinQ7AudioProcessor& processor, juce::int64)
 {
     auto& tp = processor.getTavrinProcessor();
     const auto& readouts = tp.getReadouts();
     MeterRow row;
-    row.timeSeconds = timeSeconds;
+    row.timeSeconds = (double) (windowEnd (rowsDone) - delayFrames) / sampleRate;
     row.momentaryLufs = readouts.momentary.load();
     row.shortTermLufs = readouts.shortTerm.load();
     row.longTermLufs = readouts.longTerm.load();
@@ -73,10 +71,14 @@ void MeterReadings::emit (TavrinQ7AudioProcessor& processor, double timeSeconds)
 
     raise (summary.maxMomentaryLufs, row.momentaryLufs);
     raise (summary.maxShortTermLufs, row.shortTermLufs);
-    summary.finalLongTermLufs = row.longTermLufs;
     summary.rows = ++rowsDone;
 
     for (auto& listener : listeners)
         listener (row);
+}
+
+void MeterReadings::end (TavrinQ7AudioProcessor& processor, juce::int64)
+{
+    summary.finalLongTermLufs = processor.getTavrinProcessor().getReadouts().longTerm.load();
 }
 } // namespace tavrin::render

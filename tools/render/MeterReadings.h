@@ -10,10 +10,10 @@ namespace tavrin::render
 {
 constexpr int kGainReductionMeters = 6;
 
-// What the processor publishes, read once per 100 ms of output.
+// What the processor publishes, read once per loudness meter window.
 struct MeterRow
 {
-    double timeSeconds = 0.0;  // end of the 100 ms the row covers, in output time
+    double timeSeconds = 0.0;  // end of the meter window the row measures, in the written file's time
     float momentaryLufs = 0.0f;
     float shortTermLufs = 0.0f;
     float longTermLufs = 0.0f;
@@ -31,9 +31,11 @@ struct ReadoutSummary
     juce::int64 rows = 0;
 };
 
-// Reads the processor every 100 ms of output (output time: with alignment the first row comes
-// `delayFrames` after the start of the processed stream) and hands each row to its listeners.
-// The last row covers whatever is left of the programme and is read at the end of the stream.
+// Reads the processor once per window of its loudness meter (every 4800 processed frames, 100 ms
+// at 48 kHz), as soon as the processor publishes that window, and hands each row to its
+// listeners. A row is stamped with the end of its window in the written file's time: processed
+// frames less `delayFrames` (what alignment drops from the start). Rows cover the windows that end
+// within the programme; the final long-term readout is taken at the end of the stream.
 class MeterReadings : public ProcessorTap
 {
 public:
@@ -51,10 +53,10 @@ public:
     static juce::StringArray columnNames();
 
 private:
-    void emit (TavrinQ7AudioProcessor& processor, double timeSeconds);
+    juce::int64 windowEnd (juce::int64 row) const noexcept;
 
     double sampleRate;
-    juce::int64 rowFrames;
+    juce::int64 firstWindow;
     juce::int64 rowCount;
     int delayFrames;
     juce::int64 rowsDone = 0;

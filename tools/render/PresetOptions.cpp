@@ -191,8 +191,8 @@ int runSessionCommand (const RenderOptions& options)
         format.newLineChars = "\n";
         std::cout << (xml != nullptr ? xml->toString (format) : juce::String()) << std::flush;
     }
-    else
-        std::cout << "wrote " << resolve (options.presets.saveStateFile).getFullPathName() << std::endl;
+    else if (! options.quiet)
+        std::cerr << "wrote " << resolve (options.presets.saveStateFile).getFullPathName() << std::endl;
     return 0;
 }
 } // namespace tavrin::render
