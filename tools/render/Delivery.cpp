@@ -192,6 +192,8 @@ juce::String missedReason (const DeliveryPass& pass, const DeliveryGoal& goal, i
         misses.add ("loudness " + db (pass.integratedLufs) + " LUFS against " + db (goal.targetLufs));
     if (! ceilingMet (pass, goal))
         misses.add ("true peak " + juce::String (pass.truePeakDbtp, 2) + " dBTP over " + db (goal.ceilingDbtp));
-    return "pass limit reached (" + juce::String (passCount) + " passes): " + misses.joinIntoString (", ");
+    const auto why = passCount >= kMaxPasses ? "pass limit reached (" + juce::String (passCount) + " passes)"
+                                              : "no further correction after " + juce::String (passCount) + " passes";
+    return why + ": " + misses.joinIntoString (", ");
 }
 } // namespace tavrin::render

@@ -58,9 +58,12 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
     delivery.goal.ceilingDbtp = options.ceilingDbtp.value_or (parameters.ceilingDbtp);
     setup.plotTargetLufs = delivery.goal.targetLufs;
 
-    auto trims = options.singlePass ? DeliveryPass {} : firstTrims (delivery.goal, parameters);
-    trims.loudnessTrimDb = (float) trims.loudnessTrimDb; // as the processor will hold them
-    trims.ceilingTrimDb = (float) trims.ceilingTrimDb;
+    const auto asHeld = [] (DeliveryPass p) { // the trims as the processor holds them
+        p.loudnessTrimDb = (float) p.loudnessTrimDb;
+        p.ceilingTrimDb = (float) p.ceilingTrimDb;
+        return p;
+    };
+    auto trims = asHeld (options.singlePass ? DeliveryPass {} : firstTrims (delivery.goal, parameters));
 
     const int passLimit = options.singlePass ? 1 : kMaxPasses;
     std::optional<PassRun> delivered;
@@ -91,12 +94,10 @@ RenderResult renderSource (StereoSource& source, const juce::String& inputName, 
             }
         if (pass == passLimit)
             break;
-        const auto next = nextTrims (delivery.passes, delivery.goal, parameters);
-        if ((float) next.loudnessTrimDb == (float) trims.loudnessTrimDb && (float) next.ceilingTrimDb == (float) trims.ceilingTrimDb)
+        const auto next = asHeld (nextTrims (delivery.passes, delivery.goal, parameters));
+        if (next.loudnessTrimDb == trims.loudnessTrimDb && next.ceilingTrimDb == trims.ceilingTrimDb)
             break; // the same trims would render the same file again
         trims = next;
-        trims.loudnessTrimDb = (float) trims.loudnessTrimDb; // as the processor will hold them
-        trims.ceilingTrimDb = (float) trims.ceilingTrimDb;
     }
 
     const auto& chosen = delivery.passes[delivery.deliveredPass];
