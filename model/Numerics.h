@@ -1,0 +1,53 @@
+#pragma once
+
+#include "stages/limiter/SlidingBellWindow.h"
+#include "stages/limiter/SmoothingWindows.h"
+#include "stages/limiter/WindowedHistory.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin
+{
+// The model's stages that have a faster form take one of these numeric policies.
+//
+// ExactNumerics is the reference: the operation order the model was written with, compiled
+// with -ffp-contract=off, guarded bit for bit by the checksum tests. FastNumerics computes the
+// same equations in fewer operations (other summation orders, recursive window sums, log and exp
+// in place of log10 and pow); its results stay within a small, tested distance of the reference.
+// Neither depends on the CPU it runs on.
+
+// The limiter's bell-shaped window over the last N values, as N multiply-adds.
+template <std::size_t N>
+class TabulatedBellWindow
+{
+public:
+    double process (double x) noexcept { return history.process (kWindow, x); }
+    void clear() noexcept { history.clear(); }
+
+private:
+    static constexpr std::array<double, N> kWindow = smoothing_windows::blackmanHarrisUnitSum<N>();
+    WindowedHistory<N> history;
+};
+
+struct ExactNumerics
+{
+    static double log10 (double x) noexcept { return std::log10 (x); }
+    static double exp10 (double x) noexcept { return std::pow (10.0, x); }
+
+    template <std::size_t N>
+    using BellWindow = TabulatedBellWindow<N>;
+};
+
+struct FastNumerics
+{
+    static constexpr double kLog10OfE = 0.43429448190325182765;
+    static constexpr double kLn10 = 2.30258509299404568402;
+
+    static double log10 (double x) noexcept { return std::log (x) * kLog10OfE; }
+    static double exp10 (double x) noexcept { return std::exp (x * kLn10); }
+
+    template <std::size_t N>
+    using BellWindow = SlidingBellWindow<N>;
+};
+} // namespace tavrin
