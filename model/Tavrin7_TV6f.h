@@ -31,11 +31,21 @@ constexpr int kNoiseGenerators = 5;
 constexpr std::size_t kDitherNoise = 0;    // dither of the input conditioning
 constexpr std::size_t kDetectorNoise = 4;  // band-level noise term of the detector stage
 
+// What the processor exchanges with the model whichever numeric policy it runs: the parameter
+// record, the inputs and outputs of a step and the rate counters.
+struct ModelRecord
+{
+    Q7s_DSP_P P;
+    ModelInputs in;
+    ModelOutputs out;
+    RateCounters counters;
+};
+
 // The signal model: a fixed-rate (48 kHz) stereo chain stepped one sample at a time.
 // Large (mostly delay memory): allocate it on the heap, once. Tavrin7_TV6f is the reference
 // (exact) model; FastTavrin7_TV6f the same chain with the fast numeric policy.
 template <class Numerics>
-class BasicTavrin7_TV6f
+class BasicTavrin7_TV6f : public ModelRecord
 {
 public:
     // Resets memories, frame buffers, noise generators and embedded filter designs. Filter and
@@ -45,10 +55,6 @@ public:
     // One step: consumes `in`, produces `out`, advances every stage by one sample.
     void Q7s_DSP_TavrinQ7s_DSP() noexcept;
 
-    Q7s_DSP_P P;
-    ModelInputs in;
-    ModelOutputs out;
-    RateCounters counters;
     FeedbackValues feedback;
     std::array<UniformNoise, kNoiseGenerators> noise {};
 

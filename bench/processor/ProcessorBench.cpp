@@ -190,7 +190,7 @@ long residentKb()
 
 int memory()
 {
-    using Model = tavrin::Tavrin7_TV6f;
+    using Model = tavrin::FastTavrin7_TV6f;
     const long before = residentKb();
     auto p = std::make_unique<TavrinQ7AudioProcessor>();
     p->setPlayConfigDetails (2, 2, kSampleRate, 512);
@@ -212,26 +212,25 @@ int memory()
     std::printf ("resident: process %.1f MB before the instance, %.1f MB with one running instance: %.1f MB for the instance\n",
                  before / 1024.0, after / 1024.0, (after - before) / 1024.0);
 
-    const Model& m = p->getTavrinProcessor().getModel();
     struct Part { const char* name; std::size_t bytes; };
     const Part parts[] = {
-        { "inputConditioning", sizeof m.inputConditioning },
-        { "frameStage", sizeof m.frameStage },
-        { "crossover", sizeof m.crossover },
-        { "detectorPaths", sizeof m.detectorPaths },
-        { "bandGainComputers", sizeof m.bandGainComputers },
-        { "bandCompensators", sizeof m.bandCompensators },
-        { "bassClipper", sizeof m.bassClipper },
-        { "codecPreparation", sizeof m.codecPreparation },
-        { "outputLimiter", sizeof m.outputLimiter },
-        { "sideChainAnalysis", sizeof m.sideChainAnalysis },
-        { "loudnessMeter", sizeof m.loudnessMeter },
-        { "loudnessReadouts", sizeof m.loudnessReadouts },
-        { "  of which longTerm", sizeof m.loudnessReadouts.longTerm },
+        { "inputConditioning", sizeof (Model::inputConditioning) },
+        { "frameStage", sizeof (Model::frameStage) },
+        { "crossover", sizeof (Model::crossover) },
+        { "detectorPaths", sizeof (Model::detectorPaths) },
+        { "bandGainComputers", sizeof (Model::bandGainComputers) },
+        { "bandCompensators", sizeof (Model::bandCompensators) },
+        { "bassClipper", sizeof (Model::bassClipper) },
+        { "codecPreparation", sizeof (Model::codecPreparation) },
+        { "outputLimiter", sizeof (Model::outputLimiter) },
+        { "sideChainAnalysis", sizeof (Model::sideChainAnalysis) },
+        { "loudnessMeter", sizeof (Model::loudnessMeter) },
+        { "loudnessReadouts", sizeof (Model::loudnessReadouts) },
+        { "  of which longTerm", sizeof (tavrin::LoudnessReadouts::longTerm) },
         { "rest (inputs, outputs, counters, noise, feedback)",
-          sizeof (Model) - sizeof m.inputConditioning - sizeof m.frameStage - sizeof m.crossover - sizeof m.detectorPaths
-              - sizeof m.bandGainComputers - sizeof m.bandCompensators - sizeof m.bassClipper - sizeof m.codecPreparation
-              - sizeof m.outputLimiter - sizeof m.sideChainAnalysis - sizeof m.loudnessMeter - sizeof m.loudnessReadouts },
+          sizeof (Model) - sizeof (Model::inputConditioning) - sizeof (Model::frameStage) - sizeof (Model::crossover) - sizeof (Model::detectorPaths)
+              - sizeof (Model::bandGainComputers) - sizeof (Model::bandCompensators) - sizeof (Model::bassClipper) - sizeof (Model::codecPreparation)
+              - sizeof (Model::outputLimiter) - sizeof (Model::sideChainAnalysis) - sizeof (Model::loudnessMeter) - sizeof (Model::loudnessReadouts) },
     };
     std::printf ("model: %.1f kB in all\n", sizeof (Model) / 1024.0);
     for (const auto& part : parts)
