@@ -37,6 +37,8 @@ struct ExactNumerics
 
     template <std::size_t N>
     using BellWindow = TabulatedBellWindow<N>;
+
+    static constexpr bool kSkipsPassThroughSections = false;
 };
 
 struct FastNumerics
@@ -49,5 +51,8 @@ struct FastNumerics
 
     template <std::size_t N>
     using BellWindow = SlidingBellWindow<N>;
+
+    // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
+    static constexpr bool kSkipsPassThroughSections = true;
 };
 } // namespace tavrin

@@ -70,7 +70,7 @@ public:
     // Stages, in processing order.
     InputConditioning inputConditioning;
     FrameStage frameStage;
-    FourBandCrossover crossover;
+    BasicFourBandCrossover<Numerics> crossover;
     DetectorPaths detectorPaths;
     BandGainComputers bandGainComputers;
     BasicBandCompensators<Numerics> bandCompensators;
