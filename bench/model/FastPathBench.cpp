@@ -62,4 +62,5 @@ static void BM_ExactAgainstFastModel (benchmark::State& state)
     state.counters["fast_ns_per_sample"] = 1e9 * fastSeconds / samples;
     state.counters["speedup"] = exactSeconds / fastSeconds;
 }
-BENCHMARK (BM_ExactAgainstFastModel)->Arg (600)->Iterations (1)->Unit (benchmark::kSecond);
+// Seconds of programme: the 10-minute reference run, and a 1-minute one for quick checks.
+BENCHMARK (BM_ExactAgainstFastModel)->Arg (600)->Arg (60)->Iterations (1)->Unit (benchmark::kSecond);
