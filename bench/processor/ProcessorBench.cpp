@@ -1,11 +1,12 @@
 // Measurements of the plug-in processor as a host drives it.
 //
-//   tavrin_processor_bench blocks [--minutes M] [--repeat R] [BLOCK ...]
+//   tavrin_processor_bench blocks [--minutes M] [--repeat R] [--exact] [BLOCK ...]
 //       Per-block processBlock times over M minutes (default 10) of the reference programme at
 //       48 kHz for each block size (default 32 64 512 4096): median, 99.9th percentile and
 //       maximum, as wall time and as thread CPU time, against the block's real-time budget. With
 //       R > 1 every block keeps its fastest of R identical passes, which removes preemption by
 //       other processes. Also prints the time per 102400-sample period (long-term frame).
+//       --exact runs the exact (reference) model instead of the fast one the plug-in runs.
 //   tavrin_processor_bench memory
 //       Resident memory of one prepared, running instance, and the model's size by stage.
 #include "processor/PluginProcessor.h"
@@ -53,9 +54,10 @@ struct Pass
     std::vector<double> wall, cpu;   // per block, ns
 };
 
-Pass runPass (int blockSize, int64_t length)
+Pass runPass (int blockSize, int64_t length, tavrin::TavrinProcessor::ModelPath path)
 {
     auto p = std::make_unique<TavrinQ7AudioProcessor>();
+    p->getTavrinProcessor().selectModel (path);
     p->setPlayConfigDetails (2, 2, kSampleRate, blockSize);
     p->prepareToPlay (kSampleRate, blockSize);
     tavrin::test::ReferenceProgramme source;
@@ -148,25 +150,29 @@ int blocks (const std::vector<std::string>& args)
     double minutes = 10.0;
     int repeat = 1;
     std::vector<int> sizes;
+    auto path = tavrin::TavrinProcessor::ModelPath::fast;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--minutes" && i + 1 < args.size())
             minutes = std::stod (args[++i]);
         else if (args[i] == "--repeat" && i + 1 < args.size())
             repeat = std::max (1, std::stoi (args[++i]));
+        else if (args[i] == "--exact")
+            path = tavrin::TavrinProcessor::ModelPath::exact;
         else
             sizes.push_back (std::stoi (args[i]));
     }
     if (sizes.empty())
         sizes = { 32, 64, 512, 4096 };
     const auto length = (int64_t) (minutes * 60.0 * kSampleRate);
-    std::printf ("%.1f min of the reference programme, fastest of %d pass(es) per block\n", minutes, repeat);
+    std::printf ("%.1f min of the reference programme, %s model, fastest of %d pass(es) per block\n", minutes,
+                 path == tavrin::TavrinProcessor::ModelPath::exact ? "exact" : "fast", repeat);
     for (int size : sizes)
     {
-        Pass best = runPass (size, length);
+        Pass best = runPass (size, length, path);
         for (int r = 1; r < repeat; ++r)
         {
-            const Pass again = runPass (size, length);
+            const Pass again = runPass (size, length, path);
             for (std::size_t b = 0; b < best.wall.size(); ++b)
             {
                 best.wall[b] = std::min (best.wall[b], again.wall[b]);
@@ -247,6 +253,6 @@ int main (int argc, char** argv)
         return blocks ({ args.begin() + 1, args.end() });
     if (! args.empty() && args[0] == "memory")
         return memory();
-    std::fprintf (stderr, "usage: tavrin_processor_bench blocks [--minutes M] [--repeat R] [BLOCK ...] | memory\n");
+    std::fprintf (stderr, "usage: tavrin_processor_bench blocks [--minutes M] [--repeat R] [--exact] [BLOCK ...] | memory\n");
     return 2;
 }
