@@ -15,7 +15,7 @@ namespace tavrin
 // with -ffp-contract=off, guarded bit for bit by the checksum tests. FastNumerics computes the
 // same equations in fewer operations (other summation orders, recursive window sums, log and exp
 // in place of log10 and pow); its results stay within a small, tested distance of the reference.
-// Neither depends on the CPU it runs on.
+// Neither chooses code by CPU (the maths library's own log, exp and pow may).
 
 // The limiter's bell-shaped window over the last N values, as N multiply-adds.
 template <std::size_t N>

@@ -53,6 +53,14 @@ private:
     void retune() noexcept;
     void loadCoefficients() noexcept;
 
+    Stereo filterWith (Filter& f, const Sections& c, std::size_t length, const Stereo& x) noexcept
+    {
+        if constexpr (Numerics::kSkipsPassThroughSections)
+            return f.processFirst (c, length, x);
+        else
+            return f.process (c, x);
+    }
+
     bool initialized = false;
     bool setUp = false;
     bool changed = false;
@@ -62,14 +70,6 @@ private:
     std::array<Sections, 3> highPass {};
     // Sections before the trailing pass-through ones; the fast policy runs only these.
     std::array<std::size_t, 3> lowPassLength {}, highPassLength {};
-
-    Stereo filterWith (Filter& f, const Sections& c, std::size_t length, const Stereo& x) noexcept
-    {
-        if constexpr (Numerics::kSkipsPassThroughSections)
-            return f.processFirst (c, length, x);
-        else
-            return f.process (c, x);
-    }
     std::array<double, 3> polarity { 1.0, 1.0, 1.0 }; // scales the high-pass outputs
 
     // The ten filters of the network, each with its own states.
