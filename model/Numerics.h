@@ -39,6 +39,7 @@ struct ExactNumerics
     using BellWindow = TabulatedBellWindow<N>;
 
     static constexpr bool kSkipsPassThroughSections = false;
+    static constexpr bool kPackedPeakEstimators = false;
 };
 
 struct FastNumerics
@@ -54,5 +55,7 @@ struct FastNumerics
 
     // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
     static constexpr bool kSkipsPassThroughSections = true;
+    // Peak estimators run both channels at once, without branches (same results).
+    static constexpr bool kPackedPeakEstimators = true;
 };
 } // namespace tavrin

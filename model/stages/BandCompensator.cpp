@@ -38,7 +38,11 @@ double BasicBandCompensator<Numerics>::measure (const Stereo& conditioned, doubl
                                  const Stereo& memories, const CompensatorShared& shared) noexcept
 {
     const Stereo highPassed = highPass5Hz.process (kHighPass5Hz, conditioned);
-    peakEstimate = estimator.process (kEstimatorConfig, { highPassed[0] * scale, highPassed[1] * scale });
+    const Stereo scaledInput { highPassed[0] * scale, highPassed[1] * scale };
+    if constexpr (Numerics::kPackedPeakEstimators)
+        peakEstimate = estimator.processPacked (kEstimatorConfig, scaledInput);
+    else
+        peakEstimate = estimator.process (kEstimatorConfig, scaledInput);
 
     const double share = kLevelTermShare * levelTerm;
     for (std::size_t c = 0; c < kChannels; ++c)

@@ -65,7 +65,7 @@ public:
     OnePoleLowPass fadeSmoother;
     LowFrequencyClipper clipper;
     Df2Cascade<5> bandLimitOut;
-    PeakDetector detector;
+    BasicPeakDetector<Numerics> detector;
     std::array<MovingMaximum<kMovingMaximumSteps>, kChannels> movingMaximum;
     std::array<typename Numerics::template BellWindow<kLevelWindowTaps>, kChannels> levelHistory;
     BasicLimiterGainComputer<Numerics> gainComputer;

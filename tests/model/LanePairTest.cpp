@@ -1,3 +1,4 @@
+#include "model/dsp/AllPassPeakEstimator.h"
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Tdf2Section.h"
@@ -41,7 +42,37 @@ TEST (LanePair, ArithmeticMatchesScalarBitForBit)
             EXPECT_TRUE (sameBits (product[0], a * b) && sameBits (product[1], b * a));
             EXPECT_TRUE (sameBits (scaled[0], a * b) && sameBits (scaled[1], a * a));
             EXPECT_TRUE (sameBits (x.first(), a) && sameBits (x.second(), b));
+
+            const Stereo magnitude = LanePair::abs (x).toStereo();
+            EXPECT_TRUE (sameBits (magnitude[0], std::fabs (a)) && sameBits (magnitude[1], std::fabs (b)));
+            const Stereo larger = LanePair::largerOrReplacingNaN (x, y).toStereo();
+            const auto scalarLarger = [] (double m, double c) { return (c > m || std::isnan (m)) ? c : m; };
+            EXPECT_TRUE (sameBits (larger[0], scalarLarger (a, b)) && sameBits (larger[1], scalarLarger (b, a)));
         }
+}
+
+// The packed peak estimator against the per-channel one, with a NaN and infinities passing through.
+TEST (LanePair, PackedPeakEstimatorMatchesPerChannelBitForBit)
+{
+    AllPassPeakEstimator<15>::Config config {};
+    for (std::size_t i = 0; i < 15; ++i)
+    {
+        config.coefficient[i] = 0.035 + 0.01 * (double) i;
+        config.outputGain[i] = 1.0 + 0.001 * (double) i;
+    }
+    config.directGain = 1.015;
+    AllPassPeakEstimator<15> perChannel, packed;
+    Lcg r;
+    for (int n = 0; n < 20000; ++n)
+    {
+        Stereo x { r.next(), 3.0 * r.next() };
+        if (n == 5000)
+            x = { std::nan (""), std::numeric_limits<double>::infinity() };
+        if (n == 5001)
+            perChannel.state = packed.state = {};   // leave the NaN behind
+        const Stereo a = perChannel.process (config, x), b = packed.processPacked (config, x);
+        ASSERT_TRUE (sameBits (a[0], b[0]) && sameBits (a[1], b[1])) << "step " << n;
+    }
 }
 
 TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
