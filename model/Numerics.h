@@ -39,7 +39,7 @@ struct ExactNumerics
     using BellWindow = TabulatedBellWindow<N>;
 
     static constexpr bool kSkipsPassThroughSections = false;
-    static constexpr bool kPackedPeakEstimators = false;
+    static constexpr bool kPacksLanes = false;
 };
 
 struct FastNumerics
@@ -55,7 +55,8 @@ struct FastNumerics
 
     // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
     static constexpr bool kSkipsPassThroughSections = true;
-    // Peak estimators run both channels at once, without branches (same results).
-    static constexpr bool kPackedPeakEstimators = true;
+    // Peak estimators and the limiter's slow followers run two lanes at once, choosing values by
+    // compare masks instead of branches (same results).
+    static constexpr bool kPacksLanes = true;
 };
 } // namespace tavrin

@@ -39,6 +39,17 @@ struct LanePair
         const __m128d takeB = _mm_or_pd (_mm_cmpgt_pd (b.v, a.v), _mm_cmpunord_pd (a.v, a.v));
         return { _mm_or_pd (_mm_and_pd (takeB, b.v), _mm_andnot_pd (takeB, a.v)) };
     }
+    // Per lane: a > b ? x : y, and a < b ? x : y (false for a NaN).
+    static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        const __m128d m = _mm_cmpgt_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v)) };
+    }
+    static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        const __m128d m = _mm_cmplt_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v)) };
+    }
 #else
     double lane[2];
 
@@ -58,6 +69,14 @@ struct LanePair
     {
         return { { (b.lane[0] > a.lane[0] || std::isnan (a.lane[0])) ? b.lane[0] : a.lane[0],
                    (b.lane[1] > a.lane[1] || std::isnan (a.lane[1])) ? b.lane[1] : a.lane[1] } };
+    }
+    static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        return { { a.lane[0] > b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] > b.lane[1] ? x.lane[1] : y.lane[1] } };
+    }
+    static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        return { { a.lane[0] < b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] < b.lane[1] ? x.lane[1] : y.lane[1] } };
     }
 #endif
 

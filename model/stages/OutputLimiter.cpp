@@ -52,7 +52,10 @@ void BasicOutputLimiter<Numerics>::initialize() noexcept
 template <class Numerics>
 Stereo BasicOutputLimiter<Numerics>::process (const Inputs& in, FeedbackValues& feedback) noexcept
 {
-    followerOutputs = slowLevels.process (in.bandPeaks);
+    if constexpr (Numerics::kPacksLanes)
+        followerOutputs = slowLevels.processPacked (in.bandPeaks);
+    else
+        followerOutputs = slowLevels.process (in.bandPeaks);
 
     // Band limit, start-up fade, +5 dB.
     const Stereo bandLimited = bandLimitIn.process (kBandLimit19kHz, in.audio);

@@ -2,6 +2,7 @@
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Tdf2Section.h"
+#include "model/stages/limiter/SlowLevelFollowers.h"
 #include "model/stages/limiter/SmoothingWindows.h"
 #include "model/stages/limiter/WindowedHistory.h"
 
@@ -117,5 +118,24 @@ TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
         for (; k < kLevelWindowTaps; ++k)
             partial[0] += kLevelWindow[k] * run (k);
         ASSERT_TRUE (sameBits (sum, (partial[0] + partial[1]) + (partial[2] + partial[3])));
+    }
+}
+
+TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
+{
+    SlowLevelFollowers perFollower, packed;
+    Lcg r;
+    for (int n = 0; n < 50000; ++n)
+    {
+        std::array<double, kBands> peaks { std::abs (r.next()), std::abs (r.next()), 0.3 * std::abs (r.next()), std::abs (r.next()) };
+        if (n % 1000 == 7)
+            peaks[(std::size_t) (n / 1000) % kBands] = std::nan ("");
+        if (n % 1000 == 8)
+            peaks = { 0.0, 0.0, 0.0, 0.0 };
+        const auto a = perFollower.process (peaks);
+        const auto b = packed.processPacked (peaks);
+        for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k].y, packed.followers[k].y))
+                << "step " << n << ", follower " << k;
     }
 }

@@ -48,7 +48,7 @@ Stereo BasicPeakDetector<Numerics>::process (const Stereo& clipped, double noise
         emphasised[c] = kEmphasisGain * (lowPassed[c] + kRemovedPartGain * (twoStepsAgo[c] - lowPassed[c]));
 
     Stereo p;
-    if constexpr (Numerics::kPackedPeakEstimators)
+    if constexpr (Numerics::kPacksLanes)
         p = peakEstimator.processPacked (kPeakEstimator, emphasised);
     else
         p = peakEstimator.process (kPeakEstimator, emphasised);
