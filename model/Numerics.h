@@ -55,8 +55,8 @@ struct FastNumerics
 
     // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
     static constexpr bool kSkipsPassThroughSections = true;
-    // Peak estimators and the limiter's slow followers run two lanes at once, choosing values by
-    // compare masks instead of branches (same results).
+    // Peak estimators, the limiter's slow followers and the drive feedback run two lanes at once,
+    // choosing values by compare masks instead of branches (same results).
     static constexpr bool kPacksLanes = true;
 };
 } // namespace tavrin

@@ -30,6 +30,7 @@ struct LanePair
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend LanePair operator/ (LanePair a, LanePair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
 
     // |a| per lane (the sign bit cleared, as std::fabs).
     static LanePair abs (LanePair a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
@@ -63,6 +64,7 @@ struct LanePair
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { { a.lane[0] + b.lane[0], a.lane[1] + b.lane[1] } }; }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return { { a.lane[0] - b.lane[0], a.lane[1] - b.lane[1] } }; }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return { { a.lane[0] * b.lane[0], a.lane[1] * b.lane[1] } }; }
+    friend LanePair operator/ (LanePair a, LanePair b) noexcept { return { { a.lane[0] / b.lane[0], a.lane[1] / b.lane[1] } }; }
 
     static LanePair abs (LanePair a) noexcept { return { { std::fabs (a.lane[0]), std::fabs (a.lane[1]) } }; }
     static LanePair largerOrReplacingNaN (LanePair a, LanePair b) noexcept

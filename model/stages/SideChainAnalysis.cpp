@@ -58,7 +58,10 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
 
     // Band stages' feedback for the next step.
     bandAdaptation.update (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
-    driveFeedback.update (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
+    if constexpr (Numerics::kPacksLanes)
+        driveFeedback.updatePacked (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
+    else
+        driveFeedback.update (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);
 }

@@ -3,6 +3,7 @@
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Tdf2Section.h"
 #include "model/stages/limiter/SlowLevelFollowers.h"
+#include "model/stages/sidechain/DriveFeedback.h"
 #include "model/stages/limiter/SmoothingWindows.h"
 #include "model/stages/limiter/WindowedHistory.h"
 
@@ -137,5 +138,27 @@ TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
         for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
             ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k].y, packed.followers[k].y))
                 << "step " << n << ", follower " << k;
+    }
+}
+
+TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
+{
+    DriveFeedback perBand, packed;
+    std::array<double, kBands> a {}, b {};
+    Lcg r;
+    for (int n = 0; n < 50000; ++n)
+    {
+        std::array<double, 8> f {};
+        for (auto& v : f)
+            v = (n / 5000) % 2 == 0 ? r.next() : 0.01 * r.next();
+        if (n % 997 == 3)
+            f[(std::size_t) n % 8] = std::nan ("");
+        const double ramp = n < 1000 ? 0.0 : 0.3 + 0.2 * r.next();
+        perBand.update (f, ramp, a);
+        packed.updatePacked (f, ramp, b);
+        for (std::size_t k = 0; k < kBands; ++k)
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.bands[k].own.y, packed.bands[k].own.y)
+                         && sameBits (perBand.bands[k].others.y, packed.bands[k].others.y))
+                << "step " << n << ", band " << k;
     }
 }
