@@ -13,8 +13,8 @@ namespace tavrin
 //
 // ExactNumerics is the reference: the operation order the model was written with, compiled
 // with -ffp-contract=off, guarded bit for bit by the checksum tests. FastNumerics computes the
-// same equations in fewer operations (other summation orders, recursive window sums, log and exp
-// in place of log10 and pow); its results stay within a small, tested distance of the reference.
+// same equations in fewer operations or branches (recursive window sums, log and exp in place of
+// log10 and pow, packed lanes); its results stay within a small, tested distance of the reference.
 // Neither chooses code by CPU (the maths library's own log, exp and pow may).
 
 // The limiter's bell-shaped window over the last N values, as N multiply-adds.
