@@ -1,4 +1,5 @@
 #include "Tavrin7_TV6f.h"
+#include "NumericsInstance.h"
 
 #include <cstddef>
 
@@ -11,10 +12,11 @@ constexpr std::size_t kCodecNoise = 2;         // the HF emphasis detector's noi
 constexpr std::size_t kLimiterNoise = 3;       // the output limiter detector's noise term
 
 // What the side-chain analysis reads from the stages before it.
-SideChainAnalysis::Inputs sideChainInputs (const Tavrin7_TV6f& m) noexcept
+template <class Numerics>
+typename BasicSideChainAnalysis<Numerics>::Inputs sideChainInputs (const BasicTavrin7_TV6f<Numerics>& m) noexcept
 {
-    SideChainAnalysis::Inputs s;
-    const OutputLimiter& limiter = m.outputLimiter;
+    typename BasicSideChainAnalysis<Numerics>::Inputs s;
+    const auto& limiter = m.outputLimiter;
     s.limiterInput = limiter.faded;
     s.limiterDivisors = limiter.divisors;
     s.limiterLevelInput = limiter.gainComputer.input;
@@ -37,7 +39,7 @@ SideChainAnalysis::Inputs sideChainInputs (const Tavrin7_TV6f& m) noexcept
     for (std::size_t k = 0; k < kBands; ++k)
     {
         s.bandGains[k] = m.bandGainComputers.gain (k);
-        const BandCompensator& compensator = m.bandCompensators.band (k);
+        const auto& compensator = m.bandCompensators.band (k);
         s.adaptation.overshootDb[k] = compensator.overshootDb;
         s.adaptation.slowValue[k] = compensator.slow;
         s.adaptation.flagValue[k] = compensator.flag;
@@ -48,7 +50,8 @@ SideChainAnalysis::Inputs sideChainInputs (const Tavrin7_TV6f& m) noexcept
 }
 } // namespace
 
-void Tavrin7_TV6f::initialize() noexcept
+template <class Numerics>
+void BasicTavrin7_TV6f<Numerics>::initialize() noexcept
 {
     feedback = {};
     inputConditioning.initialize();
@@ -70,7 +73,8 @@ void Tavrin7_TV6f::initialize() noexcept
     loudnessReadouts.initialize();
 }
 
-void Tavrin7_TV6f::Q7s_DSP_TavrinQ7s_DSP() noexcept
+template <class Numerics>
+void BasicTavrin7_TV6f<Numerics>::Q7s_DSP_TavrinQ7s_DSP() noexcept
 {
     const ControlInputs& controls = in.controls;
     inputConditioning.process (in.conditioningInput, controls.targetGain, controls.ceiling, controls.detail,
@@ -96,7 +100,7 @@ void Tavrin7_TV6f::Q7s_DSP_TavrinQ7s_DSP() noexcept
     out.output = outputLimiter.process ({ x, inputConditioning.startupRamp, inputConditioning.targetRatio, controls.ceiling,
                                           controls.master, detectorPaths.bandPeaks, noise[kLimiterNoise].value() },
                                         feedback);
-    const SideChainAnalysis::Inputs sideChain = sideChainInputs (*this);
+    const auto sideChain = sideChainInputs (*this);
     sideChainAnalysis.process (sideChain, feedback, out);
 
     // End of step: values that earlier stages read at the next step.
@@ -110,4 +114,6 @@ void Tavrin7_TV6f::Q7s_DSP_TavrinQ7s_DSP() noexcept
         if (i != kDetectorNoise)
             noise[i].advance();
 }
+
+template class BasicTavrin7_TV6f<TAVRIN_NUMERICS>;
 } // namespace tavrin

@@ -3,6 +3,7 @@
 #include "FeedbackValues.h"
 #include "ModelIO.h"
 #include "LoudnessMeter.h"
+#include "Numerics.h"
 #include "Q7s_DSP_P.h"
 #include "dsp/NoiseGenerator.h"
 #include "dsp/OnePole.h"
@@ -30,9 +31,21 @@ constexpr int kNoiseGenerators = 5;
 constexpr std::size_t kDitherNoise = 0;    // dither of the input conditioning
 constexpr std::size_t kDetectorNoise = 4;  // band-level noise term of the detector stage
 
+// What the processor exchanges with the model whichever numeric policy it runs: the parameter
+// record, the inputs and outputs of a step and the rate counters.
+struct ModelRecord
+{
+    Q7s_DSP_P P;
+    ModelInputs in;
+    ModelOutputs out;
+    RateCounters counters;
+};
+
 // The signal model: a fixed-rate (48 kHz) stereo chain stepped one sample at a time.
-// Large (mostly delay memory): allocate it on the heap, once.
-class Tavrin7_TV6f
+// Large (mostly delay memory): allocate it on the heap, once. Tavrin7_TV6f is the reference
+// (exact) model; FastTavrin7_TV6f the same chain with the fast numeric policy.
+template <class Numerics>
+class BasicTavrin7_TV6f : public ModelRecord
 {
 public:
     // Resets memories, frame buffers, noise generators and embedded filter designs. Filter and
@@ -42,10 +55,6 @@ public:
     // One step: consumes `in`, produces `out`, advances every stage by one sample.
     void Q7s_DSP_TavrinQ7s_DSP() noexcept;
 
-    Q7s_DSP_P P;
-    ModelInputs in;
-    ModelOutputs out;
-    RateCounters counters;
     FeedbackValues feedback;
     std::array<UniformNoise, kNoiseGenerators> noise {};
 
@@ -61,13 +70,16 @@ public:
     // Stages, in processing order.
     InputConditioning inputConditioning;
     FrameStage frameStage;
-    FourBandCrossover crossover;
+    BasicFourBandCrossover<Numerics> crossover;
     DetectorPaths detectorPaths;
     BandGainComputers bandGainComputers;
-    BandCompensators bandCompensators;
+    BasicBandCompensators<Numerics> bandCompensators;
     BassClipper bassClipper;
     CodecPreparation codecPreparation;
-    OutputLimiter outputLimiter;
-    SideChainAnalysis sideChainAnalysis;
+    BasicOutputLimiter<Numerics> outputLimiter;
+    BasicSideChainAnalysis<Numerics> sideChainAnalysis;
 };
+
+using Tavrin7_TV6f = BasicTavrin7_TV6f<ExactNumerics>;
+using FastTavrin7_TV6f = BasicTavrin7_TV6f<FastNumerics>;
 } // namespace tavrin

@@ -1,6 +1,7 @@
 #include "RootStep.h"
 
 #include "../model/Tavrin7_TV6f.h"
+#include "../model/NumericsInstance.h"
 
 #include <cstddef>
 
@@ -21,7 +22,8 @@ double advanceMeterRamp (double s) noexcept
 }
 } // namespace
 
-void rootStep (Tavrin7_TV6f& m, double left, double right) noexcept
+template <class Numerics>
+void rootStep (BasicTavrin7_TV6f<Numerics>& m, double left, double right) noexcept
 {
     m.in.input = { left, right };
     m.in.conditioningInput = { left, right };
@@ -68,4 +70,6 @@ void rootStep (Tavrin7_TV6f& m, double left, double right) noexcept
 
     m.counters.advance();
 }
+
+template void rootStep (BasicTavrin7_TV6f<TAVRIN_NUMERICS>&, double, double) noexcept;
 } // namespace tavrin

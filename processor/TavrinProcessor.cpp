@@ -15,19 +15,48 @@ float meterGain (double decibels) noexcept
 }
 } // namespace
 
-TavrinProcessor::TavrinProcessor() : model (std::make_unique<Tavrin7_TV6f>())
+TavrinProcessor::TavrinProcessor() : fastModel (std::make_unique<FastTavrin7_TV6f>()), record (fastModel.get())
 {
-    model->initialize();
+    fastModel->initialize();
     grMeterPeaks.ensureStorageAllocated (meterCount);
     // No block yet: no gain reduction, as the unity-filled meter buffers will read.
     for (auto& cell : meterPeakCells)
         cell.store (1.0f, std::memory_order_relaxed);
 }
 
+void TavrinProcessor::selectModel (ModelPath path)
+{
+    if (path == getModelPath())
+        return;
+    ModelRecord* previous = record;
+    std::unique_ptr<FastTavrin7_TV6f> fast;
+    std::unique_ptr<Tavrin7_TV6f> exact;
+    if (path == ModelPath::fast)
+        record = (fast = std::make_unique<FastTavrin7_TV6f>()).get();
+    else
+        record = (exact = std::make_unique<Tavrin7_TV6f>()).get();
+    for (auto cell : { &Q7s_DSP_P::targetLoudnessGain, &Q7s_DSP_P::driveGain, &Q7s_DSP_P::densityFactor,
+                       &Q7s_DSP_P::detailFactor, &Q7s_DSP_P::lowsGain, &Q7s_DSP_P::highsGain,
+                       &Q7s_DSP_P::gateThresholdGain, &Q7s_DSP_P::masterGain, &Q7s_DSP_P::ceilingGain,
+                       &Q7s_DSP_P::codecChoice })
+        (record->P.*cell).store ((previous->P.*cell).load());
+    fastModel = std::move (fast);
+    exactModel = std::move (exact);
+    initializeModel();
+}
+
+void TavrinProcessor::initializeModel() noexcept
+{
+    if (exactModel != nullptr)
+        exactModel->initialize();
+    else
+        fastModel->initialize();
+}
+
 void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount)
 {
     spec = { sampleRate, maximumBlockLength, channelCount };
-    model->initialize();
+    initializeModel();
     for (auto& b : grMeterBuffers)
     {
         b.setSize (1, (int) maximumBlockLength, false, false, false);
@@ -38,7 +67,15 @@ void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, u
 
 void TavrinProcessor::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    auto& m = *model;
+    if (exactModel != nullptr)
+        process (*exactModel, left, right, numSamples);
+    else
+        process (*fastModel, left, right, numSamples);
+}
+
+template <class Model>
+void TavrinProcessor::process (Model& m, float* left, float* right, int numSamples) noexcept
+{
     // Only the samples that updateMeterPeaks() scans are converted to gains.
     const int meterSamples = (int) std::min<int64_t> (grMeterBuffers[0].getNumSamples(), peakScanLength);
     for (int j = 0; j < numSamples; ++j)
@@ -52,7 +89,7 @@ void TavrinProcessor::processStereo (float* left, float* right, int numSamples) 
         freezeGateState.store ((int32_t) m.out.freezeGate, std::memory_order_relaxed);
     }
     updateMeterPeaks();
-    publishReadouts();
+    publishReadouts (m);
 }
 
 float TavrinProcessor::getGainReductionDb (int k) const noexcept
@@ -64,13 +101,14 @@ float TavrinProcessor::getGainReductionDb (int k) const noexcept
     return peak > 0.0f ? std::max ((float) (20.0 * std::log10 ((double) peak)), floorDb) : floorDb;
 }
 
-void TavrinProcessor::publishReadouts() noexcept
+template <class Model>
+void TavrinProcessor::publishReadouts (const Model& m) noexcept
 {
-    const auto& r = model->loudnessReadouts;
+    const auto& r = m.loudnessReadouts;
     readouts.momentary.store ((float) r.momentaryFrame[0], std::memory_order_relaxed);
     readouts.shortTerm.store ((float) r.shortTermFrame[0], std::memory_order_relaxed);
     readouts.longTerm.store ((float) r.longTermReadout, std::memory_order_relaxed);
-    readouts.secondFlag.store (model->out.secondFlag, std::memory_order_relaxed);
+    readouts.secondFlag.store (m.out.secondFlag, std::memory_order_relaxed);
 }
 
 void TavrinProcessor::updateMeterPeaks() noexcept

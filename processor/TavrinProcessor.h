@@ -10,11 +10,23 @@
 
 namespace tavrin
 {
-// The signal model together with the per-sample meter data the editor reads.
+// The signal model together with the per-sample meter data the editor reads. It runs the fast
+// model; the exact (reference) model can be chosen instead, for regression renders.
 class TavrinProcessor
 {
 public:
+    enum class ModelPath
+    {
+        fast,
+        exact
+    };
+
     TavrinProcessor();
+
+    // Replaces the model by a fresh one on the given path (allocates: not while processing;
+    // prepare again before the next block). Parameter values are carried over.
+    void selectModel (ModelPath path);
+    ModelPath getModelPath() const noexcept { return exactModel != nullptr ? ModelPath::exact : ModelPath::fast; }
 
     // Stores rate, block length and channel count, re-initialises the model and refills the meter buffers with unity.
     void prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount);
@@ -25,8 +37,9 @@ public:
     // Block peaks of the six meters over the first peakScanLength samples.
     void updateMeterPeaks() noexcept;
 
-    Tavrin7_TV6f& getModel() noexcept { return *model; }
-    const Tavrin7_TV6f& getModel() const noexcept { return *model; }
+    // Parameters, outputs and counters of the running model.
+    ModelRecord& getModel() noexcept { return *record; }
+    const ModelRecord& getModel() const noexcept { return *record; }
 
     // Latest block peak of meter k (linear gain), readable from any thread; unity before the first block.
     float getMeterPeak (int k) const noexcept { return meterPeakCells[(size_t) k].load (std::memory_order_relaxed); }
@@ -57,7 +70,9 @@ public:
     static constexpr int meterCount = kMeterCount;
     static constexpr int64_t peakScanLength = 128;
 
-    std::unique_ptr<Tavrin7_TV6f> model;
+    std::unique_ptr<FastTavrin7_TV6f> fastModel;
+    std::unique_ptr<Tavrin7_TV6f> exactModel;   // only when the exact path is selected
+    ModelRecord* record = nullptr;               // whichever of the two runs
     Spec spec;
     std::array<juce::AudioBuffer<float>, meterCount> grMeterBuffers;   // meter gains of the first peakScanLength samples of a block
     juce::Array<float> grMeterPeaks;
@@ -65,7 +80,11 @@ public:
     std::atomic<bool> prepared { false };
 
 private:
-    void publishReadouts() noexcept;
+    template <class Model>
+    void process (Model& m, float* left, float* right, int numSamples) noexcept;
+    template <class Model>
+    void publishReadouts (const Model& m) noexcept;
+    void initializeModel() noexcept;
 
     std::array<std::atomic<float>, meterCount> meterPeakCells {};
     Readouts readouts;

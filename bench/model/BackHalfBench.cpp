@@ -42,9 +42,10 @@ void BM_CodecPreparation (benchmark::State& state)
     }
 }
 
+template <class Limiter>
 void BM_OutputLimiter (benchmark::State& state)
 {
-    auto stage = std::make_unique<OutputLimiter>();
+    auto stage = std::make_unique<Limiter>();
     stage->initialize();
     FeedbackValues feedback;
     feedback.limiterSlowGain = 1.0;
@@ -57,13 +58,14 @@ void BM_OutputLimiter (benchmark::State& state)
     }
 }
 
+template <class SideChain>
 void BM_SideChainAnalysis (benchmark::State& state)
 {
-    auto stage = std::make_unique<SideChainAnalysis>();
+    auto stage = std::make_unique<SideChain>();
     stage->initialize();
     FeedbackValues feedback;
     ModelOutputs out;
-    SideChainAnalysis::Inputs in;
+    typename SideChain::Inputs in;
     in.limiterDivisors = { 1.2, 1.1 };
     in.slowFollowers = { 0.5, 0.4, 0.3, 0.2, 0.2, 0.1, 0.1, 0.3 };
     in.startupRamp = 1.0;
@@ -115,6 +117,8 @@ void BM_CoreStep (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CodecPreparation)->Arg (0)->Arg (1)->Arg (2);
-BENCHMARK (BM_OutputLimiter);
-BENCHMARK (BM_SideChainAnalysis);
+BENCHMARK (BM_OutputLimiter<OutputLimiter>)->Name ("BM_OutputLimiter");
+BENCHMARK (BM_OutputLimiter<BasicOutputLimiter<FastNumerics>>)->Name ("BM_OutputLimiter/fast");
+BENCHMARK (BM_SideChainAnalysis<SideChainAnalysis>)->Name ("BM_SideChainAnalysis");
+BENCHMARK (BM_SideChainAnalysis<BasicSideChainAnalysis<FastNumerics>>)->Name ("BM_SideChainAnalysis/fast");
 BENCHMARK (BM_CoreStep);

@@ -1,11 +1,12 @@
 // Measurements of the plug-in processor as a host drives it.
 //
-//   tavrin_processor_bench blocks [--minutes M] [--repeat R] [BLOCK ...]
+//   tavrin_processor_bench blocks [--minutes M] [--repeat R] [--exact] [BLOCK ...]
 //       Per-block processBlock times over M minutes (default 10) of the reference programme at
 //       48 kHz for each block size (default 32 64 512 4096): median, 99.9th percentile and
 //       maximum, as wall time and as thread CPU time, against the block's real-time budget. With
 //       R > 1 every block keeps its fastest of R identical passes, which removes preemption by
 //       other processes. Also prints the time per 102400-sample period (long-term frame).
+//       --exact runs the exact (reference) model instead of the fast one the plug-in runs.
 //   tavrin_processor_bench memory
 //       Resident memory of one prepared, running instance, and the model's size by stage.
 #include "processor/PluginProcessor.h"
@@ -53,9 +54,10 @@ struct Pass
     std::vector<double> wall, cpu;   // per block, ns
 };
 
-Pass runPass (int blockSize, int64_t length)
+Pass runPass (int blockSize, int64_t length, tavrin::TavrinProcessor::ModelPath path)
 {
     auto p = std::make_unique<TavrinQ7AudioProcessor>();
+    p->getTavrinProcessor().selectModel (path);
     p->setPlayConfigDetails (2, 2, kSampleRate, blockSize);
     p->prepareToPlay (kSampleRate, blockSize);
     tavrin::test::ReferenceProgramme source;
@@ -148,25 +150,29 @@ int blocks (const std::vector<std::string>& args)
     double minutes = 10.0;
     int repeat = 1;
     std::vector<int> sizes;
+    auto path = tavrin::TavrinProcessor::ModelPath::fast;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--minutes" && i + 1 < args.size())
             minutes = std::stod (args[++i]);
         else if (args[i] == "--repeat" && i + 1 < args.size())
             repeat = std::max (1, std::stoi (args[++i]));
+        else if (args[i] == "--exact")
+            path = tavrin::TavrinProcessor::ModelPath::exact;
         else
             sizes.push_back (std::stoi (args[i]));
     }
     if (sizes.empty())
         sizes = { 32, 64, 512, 4096 };
     const auto length = (int64_t) (minutes * 60.0 * kSampleRate);
-    std::printf ("%.1f min of the reference programme, fastest of %d pass(es) per block\n", minutes, repeat);
+    std::printf ("%.1f min of the reference programme, %s model, fastest of %d pass(es) per block\n", minutes,
+                 path == tavrin::TavrinProcessor::ModelPath::exact ? "exact" : "fast", repeat);
     for (int size : sizes)
     {
-        Pass best = runPass (size, length);
+        Pass best = runPass (size, length, path);
         for (int r = 1; r < repeat; ++r)
         {
-            const Pass again = runPass (size, length);
+            const Pass again = runPass (size, length, path);
             for (std::size_t b = 0; b < best.wall.size(); ++b)
             {
                 best.wall[b] = std::min (best.wall[b], again.wall[b]);
@@ -190,7 +196,7 @@ long residentKb()
 
 int memory()
 {
-    using Model = tavrin::Tavrin7_TV6f;
+    using Model = tavrin::FastTavrin7_TV6f;
     const long before = residentKb();
     auto p = std::make_unique<TavrinQ7AudioProcessor>();
     p->setPlayConfigDetails (2, 2, kSampleRate, 512);
@@ -212,26 +218,25 @@ int memory()
     std::printf ("resident: process %.1f MB before the instance, %.1f MB with one running instance: %.1f MB for the instance\n",
                  before / 1024.0, after / 1024.0, (after - before) / 1024.0);
 
-    const Model& m = p->getTavrinProcessor().getModel();
     struct Part { const char* name; std::size_t bytes; };
     const Part parts[] = {
-        { "inputConditioning", sizeof m.inputConditioning },
-        { "frameStage", sizeof m.frameStage },
-        { "crossover", sizeof m.crossover },
-        { "detectorPaths", sizeof m.detectorPaths },
-        { "bandGainComputers", sizeof m.bandGainComputers },
-        { "bandCompensators", sizeof m.bandCompensators },
-        { "bassClipper", sizeof m.bassClipper },
-        { "codecPreparation", sizeof m.codecPreparation },
-        { "outputLimiter", sizeof m.outputLimiter },
-        { "sideChainAnalysis", sizeof m.sideChainAnalysis },
-        { "loudnessMeter", sizeof m.loudnessMeter },
-        { "loudnessReadouts", sizeof m.loudnessReadouts },
-        { "  of which longTerm", sizeof m.loudnessReadouts.longTerm },
+        { "inputConditioning", sizeof (Model::inputConditioning) },
+        { "frameStage", sizeof (Model::frameStage) },
+        { "crossover", sizeof (Model::crossover) },
+        { "detectorPaths", sizeof (Model::detectorPaths) },
+        { "bandGainComputers", sizeof (Model::bandGainComputers) },
+        { "bandCompensators", sizeof (Model::bandCompensators) },
+        { "bassClipper", sizeof (Model::bassClipper) },
+        { "codecPreparation", sizeof (Model::codecPreparation) },
+        { "outputLimiter", sizeof (Model::outputLimiter) },
+        { "sideChainAnalysis", sizeof (Model::sideChainAnalysis) },
+        { "loudnessMeter", sizeof (Model::loudnessMeter) },
+        { "loudnessReadouts", sizeof (Model::loudnessReadouts) },
+        { "  of which longTerm", sizeof (tavrin::LoudnessReadouts::longTerm) },
         { "rest (inputs, outputs, counters, noise, feedback)",
-          sizeof (Model) - sizeof m.inputConditioning - sizeof m.frameStage - sizeof m.crossover - sizeof m.detectorPaths
-              - sizeof m.bandGainComputers - sizeof m.bandCompensators - sizeof m.bassClipper - sizeof m.codecPreparation
-              - sizeof m.outputLimiter - sizeof m.sideChainAnalysis - sizeof m.loudnessMeter - sizeof m.loudnessReadouts },
+          sizeof (Model) - sizeof (Model::inputConditioning) - sizeof (Model::frameStage) - sizeof (Model::crossover) - sizeof (Model::detectorPaths)
+              - sizeof (Model::bandGainComputers) - sizeof (Model::bandCompensators) - sizeof (Model::bassClipper) - sizeof (Model::codecPreparation)
+              - sizeof (Model::outputLimiter) - sizeof (Model::sideChainAnalysis) - sizeof (Model::loudnessMeter) - sizeof (Model::loudnessReadouts) },
     };
     std::printf ("model: %.1f kB in all\n", sizeof (Model) / 1024.0);
     for (const auto& part : parts)
@@ -248,6 +253,6 @@ int main (int argc, char** argv)
         return blocks ({ args.begin() + 1, args.end() });
     if (! args.empty() && args[0] == "memory")
         return memory();
-    std::fprintf (stderr, "usage: tavrin_processor_bench blocks [--minutes M] [--repeat R] [BLOCK ...] | memory\n");
+    std::fprintf (stderr, "usage: tavrin_processor_bench blocks [--minutes M] [--repeat R] [--exact] [BLOCK ...] | memory\n");
     return 2;
 }

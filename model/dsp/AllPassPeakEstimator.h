@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanePair.h"
 #include "Stereo.h"
 
 #include <array>
@@ -51,6 +52,25 @@ struct AllPassPeakEstimator
             peak[c] = m;
         }
         return peak;
+    }
+
+    // The same for both channels at once, the running maximum chosen by compare masks instead of
+    // branches (which the audio makes hard to predict). Bit-identical to process().
+    Stereo processPacked (const Config& cfg, const Stereo& x) noexcept
+    {
+        const LanePair in = LanePair::of (x);
+        LanePair m = LanePair::abs (cfg.directGain * in);
+        LanePair u = in;
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const LanePair d { LanePair::of ({ state[0][i], state[1][i] }) };
+            const LanePair e = u - cfg.coefficient[i] * d;
+            u = cfg.coefficient[i] * e + d;
+            state[0][i] = e.first();
+            state[1][i] = e.second();
+            m = LanePair::largerOrReplacingNaN (m, LanePair::abs (cfg.outputGain[i] * u));
+        }
+        return m.toStereo();
     }
 };
 

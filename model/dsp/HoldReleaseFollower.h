@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LanePair.h"
+
 namespace tavrin
 {
 // Hold-release follower step: from input x >= 0 and state y, the excess e = max(0, x - y)
@@ -52,4 +54,15 @@ struct HoldReleaseFollower
 
     void reset() noexcept { y = 0.0; }
 };
+
+// The HoldReleaseRule step for two followers at once, both branches computed and one chosen per
+// lane: the same results as HoldReleaseFollower::process.
+inline LanePair holdReleaseStep (const HoldReleaseRule& r, LanePair y, LanePair x) noexcept
+{
+    const LanePair zero = LanePair::broadcast (0.0);
+    const LanePair excess = LanePair::whereGreater (x - y, zero, x - y, zero);
+    const LanePair attack = y + r.attackRate * (x - y);
+    const LanePair release = y + r.releaseRate * (r.releaseFraction * x - y);
+    return LanePair::whereGreater (excess, LanePair::broadcast (r.threshold), attack, release);
+}
 } // namespace tavrin

@@ -2,6 +2,8 @@
 
 #include "Stereo.h"
 
+#include <cmath>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TAVRIN_LANE_PAIR_SSE2 1
@@ -28,6 +30,27 @@ struct LanePair
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend LanePair operator/ (LanePair a, LanePair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+
+    // |a| per lane (the sign bit cleared, as std::fabs).
+    static LanePair abs (LanePair a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
+    // Per lane: b where b > a or a is NaN, else a (the larger value, a NaN in a replaced by b).
+    static LanePair largerOrReplacingNaN (LanePair a, LanePair b) noexcept
+    {
+        const __m128d takeB = _mm_or_pd (_mm_cmpgt_pd (b.v, a.v), _mm_cmpunord_pd (a.v, a.v));
+        return { _mm_or_pd (_mm_and_pd (takeB, b.v), _mm_andnot_pd (takeB, a.v)) };
+    }
+    // Per lane: a > b ? x : y, and a < b ? x : y (false for a NaN).
+    static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        const __m128d m = _mm_cmpgt_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v)) };
+    }
+    static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        const __m128d m = _mm_cmplt_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v)) };
+    }
 #else
     double lane[2];
 
@@ -41,6 +64,22 @@ struct LanePair
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { { a.lane[0] + b.lane[0], a.lane[1] + b.lane[1] } }; }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return { { a.lane[0] - b.lane[0], a.lane[1] - b.lane[1] } }; }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return { { a.lane[0] * b.lane[0], a.lane[1] * b.lane[1] } }; }
+    friend LanePair operator/ (LanePair a, LanePair b) noexcept { return { { a.lane[0] / b.lane[0], a.lane[1] / b.lane[1] } }; }
+
+    static LanePair abs (LanePair a) noexcept { return { { std::fabs (a.lane[0]), std::fabs (a.lane[1]) } }; }
+    static LanePair largerOrReplacingNaN (LanePair a, LanePair b) noexcept
+    {
+        return { { (b.lane[0] > a.lane[0] || std::isnan (a.lane[0])) ? b.lane[0] : a.lane[0],
+                   (b.lane[1] > a.lane[1] || std::isnan (a.lane[1])) ? b.lane[1] : a.lane[1] } };
+    }
+    static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        return { { a.lane[0] > b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] > b.lane[1] ? x.lane[1] : y.lane[1] } };
+    }
+    static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
+    {
+        return { { a.lane[0] < b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] < b.lane[1] ? x.lane[1] : y.lane[1] } };
+    }
 #endif
 
     friend LanePair operator* (double a, LanePair b) noexcept { return broadcast (a) * b; }

@@ -121,6 +121,17 @@ struct Tdf2Cascade
         return v.toStereo();
     }
 
+    // The first `count` sections only, for cascades whose remaining sections pass their input
+    // unchanged (their states stay as they are).
+    Stereo processFirst (const std::array<Tdf2Coefficients, N>& c, std::size_t count, const Stereo& x) noexcept
+    {
+        static_assert (Lanes == kChannels);
+        LanePair v = LanePair::of (x);
+        for (std::size_t s = 0; s < count; ++s)
+            v = state[s].process (c[s], v);
+        return v.toStereo();
+    }
+
     void reset() noexcept { state = {}; }
 };
 } // namespace tavrin

@@ -1,6 +1,7 @@
 #include "BandCompensator.h"
 
 #include "../dsp/NanSafe.h"
+#include "../NumericsInstance.h"
 
 #include <cmath>
 #include <cstddef>
@@ -30,27 +31,24 @@ constexpr double kSlowFloor = 0.0001;
 constexpr double kFlagHigh = 1.0;
 constexpr double kFlagLow = 0.001;
 
-// Followers.
-constexpr double kMemoryThreshold = 2.0;
-constexpr double kPeakGain = 5.0;
-constexpr SplitHoldReleaseRule kPeakRule { 0.1, 0.101, 1.0, 0.00001, 0.0005 };   // 2000-sample release
-constexpr double kExcessThreshold = 0.1;
-constexpr double kHeldDecayRate = 0.0000005;   // while H shows a fresh excess above 1
-constexpr double kDecayRate = 0.00005;         // 20000 samples
-constexpr double kPeakHoldLevel = 1.0;
 } // namespace
 
-double BandCompensator::measure (const Stereo& conditioned, double scale, double levelTerm, double bandFactor,
+template <class Numerics>
+double BasicBandCompensator<Numerics>::measure (const Stereo& conditioned, double scale, double levelTerm, double bandFactor,
                                  const Stereo& memories, const CompensatorShared& shared) noexcept
 {
     const Stereo highPassed = highPass5Hz.process (kHighPass5Hz, conditioned);
-    peakEstimate = estimator.process (kEstimatorConfig, { highPassed[0] * scale, highPassed[1] * scale });
+    const Stereo scaledInput { highPassed[0] * scale, highPassed[1] * scale };
+    if constexpr (Numerics::kPacksLanes)
+        peakEstimate = estimator.processPacked (kEstimatorConfig, scaledInput);
+    else
+        peakEstimate = estimator.process (kEstimatorConfig, scaledInput);
 
     const double share = kLevelTermShare * levelTerm;
     for (std::size_t c = 0; c < kChannels; ++c)
     {
         const double peak = maxOf (1.0, peakEstimate[c]);
-        overshootDb[c] = peak == 1.0 ? 0.0 : 20.0 * std::log10 (peak);   // log10(1) is exactly 0
+        overshootDb[c] = peak == 1.0 ? 0.0 : 20.0 * Numerics::log10 (peak);   // log10(1) is exactly 0
         channelTerm[c] = clampTo ((overshootDb[c] - kOvershootOffsetDb) * shared.overshootWeight, kChannelTermFloor, kInfinity);
         const double selected = (channelTerm[c] > kChannelTermThreshold ? kOverLevel : kUnderLevel) * bandFactor;
         excessTerm[c] = clampTo (maxOf (share, selected) - kLevelTermOffset * share, kExcessFloor, kInfinity);
@@ -63,30 +61,5 @@ double BandCompensator::measure (const Stereo& conditioned, double scale, double
     return excess;
 }
 
-void ChannelFollowers::update (const Stereo& fastExcess, const Stereo& channelTerm, const Stereo& excess,
-                               double riseRate) noexcept
-{
-    for (std::size_t c = 0; c < kChannels; ++c)
-    {
-        memory[c] = channelTerm[c] > kMemoryThreshold ? kOverLevel : kUnderLevel;
-
-        const double above = clampTo (fastExcess[c] - excess[c], 0.0, kInfinity);
-        const double held = peak[c].process (kPeakRule, kPeakGain * above);
-
-        // The channel excess climbs towards the fast excess while that is more than 0.1 above it,
-        // and otherwise decays, almost not at all while H shows a fresh excess.
-        const double target = above > kExcessThreshold ? fastExcess[c] : 0.0;
-        const double diff = target - excess[c];
-        const double rate = diff > kExcessThreshold ? riseRate : (held > kPeakHoldLevel ? kHeldDecayRate : kDecayRate);
-        nextExcess[c] = excess[c] + rate * diff;
-    }
-}
-
-void ChannelFollowers::initialize() noexcept
-{
-    memory = {};
-    for (auto& p : peak)
-        p.reset();
-    nextExcess = {};
-}
+template class BasicBandCompensator<TAVRIN_NUMERICS>;
 } // namespace tavrin

@@ -4,6 +4,7 @@
 #include "../dsp/HoldReleaseFollower.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
+#include "../Numerics.h"
 
 #include <array>
 
@@ -33,7 +34,8 @@ struct ChannelFollowers
 
 // One band compensator after its band-specific conditioning: 5 Hz high-pass, scaling, peak
 // estimate, overshoot in dB and the excess values that turn the band down at the next step.
-class BandCompensator
+template <class Numerics>
+class BasicBandCompensator
 {
 public:
     // levelTerm: M_k of the band's gain computer; bandFactor: w_k; memories: m_k,c of the
@@ -59,4 +61,6 @@ private:
     OnePoleLowPass slowSmoother;
     OnePoleLowPass flagSmoother;
 };
+
+using BandCompensator = BasicBandCompensator<ExactNumerics>;
 } // namespace tavrin

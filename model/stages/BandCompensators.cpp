@@ -1,6 +1,7 @@
 #include "BandCompensators.h"
 
 #include "../dsp/NanSafe.h"
+#include "../NumericsInstance.h"
 
 namespace tavrin
 {
@@ -32,7 +33,8 @@ constexpr OnePoleCoefficients kHighPass40Hz { 0.997388836167389, 0.9947776723347
 constexpr std::array<double, kBands> kSideBranchWeight { 0.5, 1.0, 1.0, 1.0 };
 } // namespace
 
-void BandCompensators::initialize() noexcept
+template <class Numerics>
+void BasicBandCompensators<Numerics>::initialize() noexcept
 {
     for (auto& f : channelFollowers)
         f.initialize();
@@ -40,7 +42,8 @@ void BandCompensators::initialize() noexcept
     nextSideBranchInput = {};
 }
 
-void BandCompensators::process (const BandCompensatorInputs& in, FeedbackValues& feedback) noexcept
+template <class Numerics>
+void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, FeedbackValues& feedback) noexcept
 {
     const double b = 0.05 * clampTo (in.density, 0.5, 1.0);
     std::array<double, kBands> bandFactor {};
@@ -81,10 +84,13 @@ void BandCompensators::process (const BandCompensatorInputs& in, FeedbackValues&
     }
 }
 
-void BandCompensators::storeFeedback (FeedbackValues& feedback) const noexcept
+template <class Numerics>
+void BasicBandCompensators<Numerics>::storeFeedback (FeedbackValues& feedback) const noexcept
 {
     for (std::size_t k = 0; k < kBands; ++k)
         feedback.channelExcess[k] = channelFollowers[k].nextExcess;
     feedback.sideBranchInput = nextSideBranchInput;
 }
+
+template class BasicBandCompensators<TAVRIN_NUMERICS>;
 } // namespace tavrin

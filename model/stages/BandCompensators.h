@@ -23,7 +23,8 @@ struct BandCompensatorInputs
 
 // Stage 6: per band, a peak measurement of a high-passed, scaled copy of the processed band and
 // the excess values that the gain computers read at the next step. The audio is not changed.
-class BandCompensators
+template <class Numerics>
+class BasicBandCompensators
 {
 public:
     // Clears the followers and the pending feedback values; smoother, filter and estimator
@@ -38,7 +39,7 @@ public:
 
     // Per band (index 0 = band 1): overshoot in dB per channel, excess, fast, slow and flag
     // values of the last step.
-    const BandCompensator& band (std::size_t k) const noexcept { return compensators[k]; }
+    const BasicBandCompensator<Numerics>& band (std::size_t k) const noexcept { return compensators[k]; }
 
     // Per band: memories, peak followers and the proposed channel excess of the last step.
     const ChannelFollowers& followers (std::size_t k) const noexcept { return channelFollowers[k]; }
@@ -47,10 +48,12 @@ public:
     const LoudnessFlag& loudness() const noexcept { return loudnessFlag; }
 
 private:
-    std::array<BandCompensator, kBands> compensators;
+    std::array<BasicBandCompensator<Numerics>, kBands> compensators;
     std::array<ChannelFollowers, kBands> channelFollowers;
     LoudnessFlag loudnessFlag;
     StereoOnePoleHighPass bassHighPass40Hz;   // selects the bass detector's attenuation
     Stereo nextSideBranchInput {};
 };
+
+using BandCompensators = BasicBandCompensators<ExactNumerics>;
 } // namespace tavrin

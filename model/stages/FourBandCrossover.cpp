@@ -1,5 +1,7 @@
 #include "FourBandCrossover.h"
 
+#include "../NumericsInstance.h"
+
 #include <utility>
 
 namespace tavrin
@@ -29,11 +31,21 @@ std::array<Tdf2Coefficients, kCrossoverSections> normalized (const CrossoverSect
     return out;
 }
 
+// The number of sections up to the last one that is not a pass-through (y = x).
+std::size_t sectionsInUse (const std::array<Tdf2Coefficients, kCrossoverSections>& s) noexcept
+{
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1].b0 == 1.0 && s[n - 1].b1 == 0.0 && s[n - 1].b2 == 0.0 && s[n - 1].a1 == 0.0 && s[n - 1].a2 == 0.0)
+        --n;
+    return n;
+}
+
 Stereo sum (const Stereo& a, const Stereo& b) noexcept { return { a[0] + b[0], a[1] + b[1] }; }
 Stereo scaled (const Stereo& a, double g) noexcept { return { g * a[0], g * a[1] }; }
 } // namespace
 
-CrossoverSettings FourBandCrossover::shippedSettings() noexcept
+template <class Numerics>
+CrossoverSettings BasicFourBandCrossover<Numerics>::shippedSettings() noexcept
 {
     CrossoverSettings s;
     for (std::size_t k = 0; k < 3; ++k)
@@ -44,7 +56,8 @@ CrossoverSettings FourBandCrossover::shippedSettings() noexcept
     return s;
 }
 
-void FourBandCrossover::initialize() noexcept
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::initialize() noexcept
 {
     initialized = true;
     changed = false;
@@ -55,7 +68,8 @@ void FourBandCrossover::initialize() noexcept
     setUp = true;
 }
 
-void FourBandCrossover::takeSettings (const CrossoverSettings& settings) noexcept
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::takeSettings (const CrossoverSettings& settings) noexcept
 {
     auto take = [this] (double& storedValue, double value, bool isOrder) {
         if (differs (storedValue, value))
@@ -74,7 +88,8 @@ void FourBandCrossover::takeSettings (const CrossoverSettings& settings) noexcep
 
 // Sorts the stored crossovers by frequency (each order follows its frequency) into the filter
 // object and limits the frequencies to [1, 23999] Hz.
-void FourBandCrossover::sortAndLimit() noexcept
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::sortAndLimit() noexcept
 {
     std::array<std::pair<double, double>, 3> crossovers;
     for (std::size_t k = 0; k < 3; ++k)
@@ -96,24 +111,29 @@ void FourBandCrossover::sortAndLimit() noexcept
 }
 
 // Designs the middle, the lowest and the highest crossover, in that order.
-void FourBandCrossover::retune() noexcept
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::retune() noexcept
 {
     for (const std::size_t k : { kMiddle, kLowest, kHighest })
         filter.crossovers[k] = tuneCrossoverFilterCoefficients (filter.frequenciesHz[k], filter.orders[k], filter.sampleRate);
     loadCoefficients();
 }
 
-void FourBandCrossover::loadCoefficients() noexcept
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::loadCoefficients() noexcept
 {
     for (std::size_t k = 0; k < 3; ++k)
     {
         lowPass[k] = normalized (filter.crossovers[k].lowPass);
         highPass[k] = normalized (filter.crossovers[k].highPass);
+        lowPassLength[k] = sectionsInUse (lowPass[k]);
+        highPassLength[k] = sectionsInUse (highPass[k]);
         polarity[k] = filter.crossovers[k].polarity;
     }
 }
 
-void FourBandCrossover::process (const Stereo& x, const CrossoverSettings& settings) noexcept
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::process (const Stereo& x, const CrossoverSettings& settings) noexcept
 {
     takeSettings (settings);
     if (changed)
@@ -133,22 +153,24 @@ void FourBandCrossover::process (const Stereo& x, const CrossoverSettings& setti
         setUp = true;
     }
 
-    const Stereo low = lowOfMiddle.process (lowPass[kMiddle], x);
-    const Stereo high = highOfMiddle.process (highPass[kMiddle], x);
+    const Stereo low = filterWith (lowOfMiddle, lowPass[kMiddle], lowPassLength[kMiddle], x);
+    const Stereo high = filterWith (highOfMiddle, highPass[kMiddle], highPassLength[kMiddle], x);
 
-    const Stereo lowA = lowOfHighestOnLow.process (lowPass[kHighest], low);
-    const Stereo lowB = scaled (highOfHighestOnLow.process (highPass[kHighest], low), polarity[kHighest]);
+    const Stereo lowA = filterWith (lowOfHighestOnLow, lowPass[kHighest], lowPassLength[kHighest], low);
+    const Stereo lowB = scaled (filterWith (highOfHighestOnLow, highPass[kHighest], highPassLength[kHighest], low), polarity[kHighest]);
     const Stereo lowAllPass = sum (lowA, lowB);
-    bands[0] = band1Filter.process (lowPass[kLowest], lowAllPass);
-    bands[1] = band2Filter.process (highPass[kLowest], lowAllPass);
+    bands[0] = filterWith (band1Filter, lowPass[kLowest], lowPassLength[kLowest], lowAllPass);
+    bands[1] = filterWith (band2Filter, highPass[kLowest], highPassLength[kLowest], lowAllPass);
 
-    const Stereo highA = lowOfLowestOnHigh.process (lowPass[kLowest], high);
-    const Stereo highB = scaled (highOfLowestOnHigh.process (highPass[kLowest], high), polarity[kLowest]);
+    const Stereo highA = filterWith (lowOfLowestOnHigh, lowPass[kLowest], lowPassLength[kLowest], high);
+    const Stereo highB = scaled (filterWith (highOfLowestOnHigh, highPass[kLowest], highPassLength[kLowest], high), polarity[kLowest]);
     const Stereo highAllPass = scaled (sum (highA, highB), polarity[kMiddle]);
-    bands[2] = band3Filter.process (lowPass[kHighest], highAllPass);
-    bands[3] = band4Filter.process (highPass[kHighest], highAllPass);
+    bands[2] = filterWith (band3Filter, lowPass[kHighest], lowPassLength[kHighest], highAllPass);
+    bands[3] = filterWith (band4Filter, highPass[kHighest], highPassLength[kHighest], highAllPass);
 
     bands[1] = scaled (bands[1], polarity[kLowest]);
     bands[3] = scaled (bands[3], polarity[kHighest]);
 }
+
+template class BasicFourBandCrossover<TAVRIN_NUMERICS>;
 } // namespace tavrin

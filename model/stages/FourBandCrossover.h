@@ -3,6 +3,7 @@
 #include "../dsp/CrossoverDesign.h"
 #include "../dsp/Stereo.h"
 #include "../dsp/Tdf2Section.h"
+#include "../Numerics.h"
 
 #include <array>
 #include <cstddef>
@@ -20,7 +21,8 @@ struct CrossoverSettings
 // octave). Split at the middle frequency first; each branch passes the all-pass of the other
 // branch's crossover, then splits again, so every band carries the same phase and the four bands
 // sum to an all-pass of the input.
-class FourBandCrossover
+template <class Numerics>
+class BasicFourBandCrossover
 {
 public:
     static constexpr std::size_t kBandCount = 4;
@@ -51,6 +53,14 @@ private:
     void retune() noexcept;
     void loadCoefficients() noexcept;
 
+    Stereo filterWith (Filter& f, const Sections& c, std::size_t length, const Stereo& x) noexcept
+    {
+        if constexpr (Numerics::kSkipsPassThroughSections)
+            return f.processFirst (c, length, x);
+        else
+            return f.process (c, x);
+    }
+
     bool initialized = false;
     bool setUp = false;
     bool changed = false;
@@ -58,6 +68,8 @@ private:
     FourBandCrossoverFilter filter;
     std::array<Sections, 3> lowPass {};   // a0 divided out, per crossover
     std::array<Sections, 3> highPass {};
+    // Sections before the trailing pass-through ones; the fast policy runs only these.
+    std::array<std::size_t, 3> lowPassLength {}, highPassLength {};
     std::array<double, 3> polarity { 1.0, 1.0, 1.0 }; // scales the high-pass outputs
 
     // The ten filters of the network, each with its own states.
@@ -67,4 +79,6 @@ private:
     Filter lowOfLowestOnHigh, highOfLowestOnHigh;     // LP_1, HP_1 of the high branch
     Filter band3Filter, band4Filter;                  // LP_3, HP_3 of the high branch all-pass
 };
+
+using FourBandCrossover = BasicFourBandCrossover<ExactNumerics>;
 } // namespace tavrin

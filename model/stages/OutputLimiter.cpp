@@ -2,6 +2,7 @@
 
 #include "../dsp/NanSafe.h"
 #include "../dsp/StereoMath.h"
+#include "../NumericsInstance.h"
 
 namespace tavrin
 {
@@ -32,7 +33,8 @@ constexpr double kLimitingOnset = 1.0;   // det above this is limited
 constexpr double kOutputGain = 0.977;
 } // namespace
 
-void OutputLimiter::initialize() noexcept
+template <class Numerics>
+void BasicOutputLimiter<Numerics>::initialize() noexcept
 {
     slowLevels.reset();
     clipper.reset();
@@ -47,9 +49,13 @@ void OutputLimiter::initialize() noexcept
     lookAhead.fill ({});
 }
 
-Stereo OutputLimiter::process (const Inputs& in, FeedbackValues& feedback) noexcept
+template <class Numerics>
+Stereo BasicOutputLimiter<Numerics>::process (const Inputs& in, FeedbackValues& feedback) noexcept
 {
-    followerOutputs = slowLevels.process (in.bandPeaks);
+    if constexpr (Numerics::kPacksLanes)
+        followerOutputs = slowLevels.processPacked (in.bandPeaks);
+    else
+        followerOutputs = slowLevels.process (in.bandPeaks);
 
     // Band limit, start-up fade, +5 dB.
     const Stereo bandLimited = bandLimitIn.process (kBandLimit19kHz, in.audio);
@@ -73,12 +79,12 @@ Stereo OutputLimiter::process (const Inputs& in, FeedbackValues& feedback) noexc
     {
         const double peak = movingMaximum[c].process (det[c]);
         holdingPeak = holdingPeak || (! movingMaximum[c].holdsCurrent() && peak > kLimitingOnset);
-        level[c] = clampTo (kLevelWindowGain * levelHistory[c].process (kLevelWindow, peak), kMinLevel, kInfinity);
+        level[c] = clampTo (kLevelWindowGain * levelHistory[c].process (peak), kMinLevel, kInfinity);
     }
 
     const Stereo q = gainComputer.process (level, feedback.limiterFeedback);
     for (std::size_t c = 0; c < kChannels; ++c)
-        divisors[c] = divisorHistory[c].process (kDivisorWindow, q[c]);
+        divisors[c] = divisorHistory[c].process (q[c]);
 
     const Stereo& delayed = lookAhead.read();
     const double outputGain = kOutputGain * in.ceilingGain * in.masterGain;
@@ -88,10 +94,13 @@ Stereo OutputLimiter::process (const Inputs& in, FeedbackValues& feedback) noexc
     return y;
 }
 
-void OutputLimiter::advance() noexcept
+template <class Numerics>
+void BasicOutputLimiter<Numerics>::advance() noexcept
 {
     lookAhead.push (clipped);
     clipper.advance();
     detector.advance();
 }
+
+template class BasicOutputLimiter<TAVRIN_NUMERICS>;
 } // namespace tavrin

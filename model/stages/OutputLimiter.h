@@ -9,6 +9,7 @@
 #include "limiter/WindowedHistory.h"
 
 #include "../Bands.h"
+#include "../Numerics.h"
 #include "../FeedbackValues.h"
 #include "../dsp/DelayLine.h"
 #include "../dsp/Df2Section.h"
@@ -22,7 +23,8 @@ namespace tavrin
 // Output limiter: 19 kHz band limit and start-up fade, level normalisation by the slow gain
 // element, low-frequency clipper, true-peak detector, look-ahead limiter with bell-shaped
 // smoothing of level and divisor, then 0.977 x ceiling x master.
-class OutputLimiter
+template <class Numerics>
+class BasicOutputLimiter
 {
 public:
     static constexpr std::size_t kMovingMaximumSteps = 32;
@@ -63,11 +65,13 @@ public:
     OnePoleLowPass fadeSmoother;
     LowFrequencyClipper clipper;
     Df2Cascade<5> bandLimitOut;
-    PeakDetector detector;
+    BasicPeakDetector<Numerics> detector;
     std::array<MovingMaximum<kMovingMaximumSteps>, kChannels> movingMaximum;
-    std::array<WindowedHistory<kLevelWindowTaps>, kChannels> levelHistory;
-    LimiterGainComputer gainComputer;
-    std::array<WindowedHistory<kDivisorWindowTaps>, kChannels> divisorHistory;
+    std::array<typename Numerics::template BellWindow<kLevelWindowTaps>, kChannels> levelHistory;
+    BasicLimiterGainComputer<Numerics> gainComputer;
+    std::array<typename Numerics::template BellWindow<kDivisorWindowTaps>, kChannels> divisorHistory;
     DelayLine<Stereo, kLookAheadSamples> lookAhead;
 };
+
+using OutputLimiter = BasicOutputLimiter<ExactNumerics>;
 } // namespace tavrin

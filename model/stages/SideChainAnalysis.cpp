@@ -3,6 +3,7 @@
 #include "codec/HfSmoothingFilter.h"
 
 #include "../dsp/NanSafe.h"
+#include "../NumericsInstance.h"
 
 #include <cmath>
 
@@ -14,14 +15,16 @@ constexpr OnePoleCoefficients kLowPass033Hz { 2.1597983013842977e-05, 0.99995680
 constexpr double kSignalPresentForPause = 0.99;
 
 // A gain factor as a meter value in dB, never above 0 dB.
+template <class Numerics>
 double meterDb (double gain) noexcept
 {
     const double g = clampTo (gain, -0.0001, 1.0);
-    return g == 1.0 ? 0.0 : 20.0 * std::log10 (g);   // log10(1) is exactly 0
+    return g == 1.0 ? 0.0 : 20.0 * Numerics::log10 (g);   // log10(1) is exactly 0
 }
 } // namespace
 
-void SideChainAnalysis::initialize() noexcept
+template <class Numerics>
+void BasicSideChainAnalysis<Numerics>::initialize() noexcept
 {
     stereoDifference.reset();
     weightedLevel.initialize();
@@ -31,7 +34,8 @@ void SideChainAnalysis::initialize() noexcept
     driveFeedback.reset();
 }
 
-void SideChainAnalysis::process (const Inputs& in, FeedbackValues& feedback, ModelOutputs& out) noexcept
+template <class Numerics>
+void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues& feedback, ModelOutputs& out) noexcept
 {
     // Slow gain element and transient feedback of the output limiter, for the next step.
     const double stereoFactor = stereoDifference.process (in.limiterInput);
@@ -41,10 +45,10 @@ void SideChainAnalysis::process (const Inputs& in, FeedbackValues& feedback, Mod
 
     // Meters.
     for (std::size_t k = 0; k < kBands; ++k)
-        out.meterDb[k] = meterDb (minOf (in.bandGains[k][0], in.bandGains[k][1]));
-    out.meterDb[4] = meterDb (1.0 / maxOf (in.limiterDivisors[0], in.limiterDivisors[1]));
+        out.meterDb[k] = meterDb<Numerics> (minOf (in.bandGains[k][0], in.bandGains[k][1]));
+    out.meterDb[4] = meterDb<Numerics> (1.0 / maxOf (in.limiterDivisors[0], in.limiterDivisors[1]));
     const double slowGainLevel = slowGainMeterSmoother.process (kLowPass033Hz, 1.0 + slowGain.excess);
-    out.meterDb[5] = meterDb (1.0 / maxOf (1.0, slowGainLevel));
+    out.meterDb[5] = meterDb<Numerics> (1.0 / maxOf (1.0, slowGainLevel));
 
     // Flags: freeze while no programme is present; pause while programme is present and the
     // limiter holds an earlier peak.
@@ -54,13 +58,19 @@ void SideChainAnalysis::process (const Inputs& in, FeedbackValues& feedback, Mod
 
     // Band stages' feedback for the next step.
     bandAdaptation.update (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
-    driveFeedback.update (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
+    if constexpr (Numerics::kPacksLanes)
+        driveFeedback.updatePacked (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
+    else
+        driveFeedback.update (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);
 }
 
-void SideChainAnalysis::endOfStep (const Inputs& in) noexcept
+template <class Numerics>
+void BasicSideChainAnalysis<Numerics>::endOfStep (const Inputs& in) noexcept
 {
     bandAdaptation.formHold (in.spread, in.bandRamps);
 }
+
+template class BasicSideChainAnalysis<TAVRIN_NUMERICS>;
 } // namespace tavrin

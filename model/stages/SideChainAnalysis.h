@@ -12,6 +12,7 @@
 #include "../ModelIO.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
+#include "../Numerics.h"
 
 #include <array>
 
@@ -20,7 +21,8 @@ namespace tavrin
 // Side-chain analysis, the last stage of the step: meters and flags, the slow gain element and
 // transient feedback of the output limiter, the band adaptation and drive feedback values, and
 // the held HF emphasis level of the codec preparation. Leaves the audio alone.
-class SideChainAnalysis
+template <class Numerics>
+class BasicSideChainAnalysis
 {
 public:
     struct Inputs
@@ -65,4 +67,6 @@ public:
     BandAdaptation bandAdaptation;
     DriveFeedback driveFeedback;
 };
+
+using SideChainAnalysis = BasicSideChainAnalysis<ExactNumerics>;
 } // namespace tavrin

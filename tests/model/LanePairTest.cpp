@@ -1,6 +1,9 @@
+#include "model/dsp/AllPassPeakEstimator.h"
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Tdf2Section.h"
+#include "model/stages/limiter/SlowLevelFollowers.h"
+#include "model/stages/sidechain/DriveFeedback.h"
 #include "model/stages/limiter/SmoothingWindows.h"
 #include "model/stages/limiter/WindowedHistory.h"
 
@@ -41,7 +44,37 @@ TEST (LanePair, ArithmeticMatchesScalarBitForBit)
             EXPECT_TRUE (sameBits (product[0], a * b) && sameBits (product[1], b * a));
             EXPECT_TRUE (sameBits (scaled[0], a * b) && sameBits (scaled[1], a * a));
             EXPECT_TRUE (sameBits (x.first(), a) && sameBits (x.second(), b));
+
+            const Stereo magnitude = LanePair::abs (x).toStereo();
+            EXPECT_TRUE (sameBits (magnitude[0], std::fabs (a)) && sameBits (magnitude[1], std::fabs (b)));
+            const Stereo larger = LanePair::largerOrReplacingNaN (x, y).toStereo();
+            const auto scalarLarger = [] (double m, double c) { return (c > m || std::isnan (m)) ? c : m; };
+            EXPECT_TRUE (sameBits (larger[0], scalarLarger (a, b)) && sameBits (larger[1], scalarLarger (b, a)));
         }
+}
+
+// The packed peak estimator against the per-channel one, with a NaN and infinities passing through.
+TEST (LanePair, PackedPeakEstimatorMatchesPerChannelBitForBit)
+{
+    AllPassPeakEstimator<15>::Config config {};
+    for (std::size_t i = 0; i < 15; ++i)
+    {
+        config.coefficient[i] = 0.035 + 0.01 * (double) i;
+        config.outputGain[i] = 1.0 + 0.001 * (double) i;
+    }
+    config.directGain = 1.015;
+    AllPassPeakEstimator<15> perChannel, packed;
+    Lcg r;
+    for (int n = 0; n < 20000; ++n)
+    {
+        Stereo x { r.next(), 3.0 * r.next() };
+        if (n == 5000)
+            x = { std::nan (""), std::numeric_limits<double>::infinity() };
+        if (n == 5001)
+            perChannel.state = packed.state = {};   // leave the NaN behind
+        const Stereo a = perChannel.process (config, x), b = packed.processPacked (config, x);
+        ASSERT_TRUE (sameBits (a[0], b[0]) && sameBits (a[1], b[1])) << "step " << n;
+    }
 }
 
 TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
@@ -86,5 +119,46 @@ TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
         for (; k < kLevelWindowTaps; ++k)
             partial[0] += kLevelWindow[k] * run (k);
         ASSERT_TRUE (sameBits (sum, (partial[0] + partial[1]) + (partial[2] + partial[3])));
+    }
+}
+
+TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
+{
+    SlowLevelFollowers perFollower, packed;
+    Lcg r;
+    for (int n = 0; n < 50000; ++n)
+    {
+        std::array<double, kBands> peaks { std::abs (r.next()), std::abs (r.next()), 0.3 * std::abs (r.next()), std::abs (r.next()) };
+        if (n % 1000 == 7)
+            peaks[(std::size_t) (n / 1000) % kBands] = std::nan ("");
+        if (n % 1000 == 8)
+            peaks = { 0.0, 0.0, 0.0, 0.0 };
+        const auto a = perFollower.process (peaks);
+        const auto b = packed.processPacked (peaks);
+        for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k].y, packed.followers[k].y))
+                << "step " << n << ", follower " << k;
+    }
+}
+
+TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
+{
+    DriveFeedback perBand, packed;
+    std::array<double, kBands> a {}, b {};
+    Lcg r;
+    for (int n = 0; n < 50000; ++n)
+    {
+        std::array<double, 8> f {};
+        for (auto& v : f)
+            v = (n / 5000) % 2 == 0 ? r.next() : 0.01 * r.next();
+        if (n % 997 == 3)
+            f[(std::size_t) n % 8] = std::nan ("");
+        const double ramp = n < 1000 ? 0.0 : 0.3 + 0.2 * r.next();
+        perBand.update (f, ramp, a);
+        packed.updatePacked (f, ramp, b);
+        for (std::size_t k = 0; k < kBands; ++k)
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.bands[k].own.y, packed.bands[k].own.y)
+                         && sameBits (perBand.bands[k].others.y, packed.bands[k].others.y))
+                << "step " << n << ", band " << k;
     }
 }

@@ -1,4 +1,5 @@
 #include "model/FeedbackValues.h"
+#include "model/Numerics.h"
 #include "model/stages/OutputLimiter.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,31 @@ TEST (WindowedHistory, MatchesADirectConvolutionOfCurrentAndPastValues)
     }
 }
 
+// The recursive form of the limiter's windows against the tabulated one: a long run of varied
+// values (a full-scale burst, silence, steady levels) stays within a tiny relative distance, and a
+// NaN that entered is gone once it has left the stored values and the sums have been rebuilt.
+TEST (SlidingBellWindow, FollowsTheTabulatedWindowAndRecoversFromNaN)
+{
+    TabulatedBellWindow<kLevelWindowTaps> tabulated;
+    SlidingBellWindow<kLevelWindowTaps> sliding;
+    uint32_t seed = 7u;
+    double worst = 0.0;
+    for (int n = 0; n < 200000; ++n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double> (seed >> 8) / 16777216.0;
+        const double x = n < 50000 ? 1.0 + 3.0 * noise : (n < 60000 ? 1000.0 * noise : (n < 100000 ? 0.0 : 1.0 + noise));
+        const double a = tabulated.process (x), b = sliding.process (x);
+        worst = std::max (worst, std::abs (a - b) / std::max (1.0, std::abs (a)));
+    }
+    EXPECT_LT (worst, 1e-12);
+
+    sliding.process (std::nan (""));
+    for (std::size_t n = 0; n < 2 * kLevelWindowTaps; ++n)
+        sliding.process (1.0);
+    EXPECT_NEAR (sliding.process (1.0), 1.0, 1e-12);
+}
+
 TEST (MovingMaximum, HoldsThePeakForThirtyTwoStepsIncludingTheCurrent)
 {
     MovingMaximum<32> m;
@@ -121,12 +147,14 @@ TEST (LimiterGainComputer, LinkLevelClimbsOnePercentAndTheRiseIsLimited)
     EXPECT_NEAR (g.divisor[0], 0.518 + 0.4825 * level, 1e-6);   // q from M = Ld
 }
 
+// The stage behaviours hold for the exact and the fast limiter alike.
+template <class Limiter>
 class OutputLimiterStage : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        limiter = std::make_unique<OutputLimiter>();
+        limiter = std::make_unique<Limiter>();
         limiter->initialize();
         feedback.limiterSlowGain = 1.0;
     }
@@ -138,51 +166,54 @@ protected:
         return y;
     }
 
-    std::unique_ptr<OutputLimiter> limiter;
+    std::unique_ptr<Limiter> limiter;
     FeedbackValues feedback;
 };
 
-TEST_F (OutputLimiterStage, QuietSignalIsTheDelayedClippedPairTimesOutputGains)
+using Limiters = ::testing::Types<OutputLimiter, BasicOutputLimiter<FastNumerics>>;
+TYPED_TEST_SUITE (OutputLimiterStage, Limiters);
+
+TYPED_TEST (OutputLimiterStage, QuietSignalIsTheDelayedClippedPairTimesOutputGains)
 {
     const double ceiling = 0.891251, master = 0.5;
     std::vector<Stereo> clipped;
     for (int n = 0; n < 4000; ++n)
     {
         const double s = 0.01 * std::sin (2.0 * M_PI * 440.0 * n / 48000.0);
-        const Stereo y = step ({ s, -s }, ceiling, master);
-        clipped.push_back (limiter->clipped);
-        if (n < static_cast<int> (OutputLimiter::kLookAheadSamples))
+        const Stereo y = this->step ({ s, -s }, ceiling, master);
+        clipped.push_back (this->limiter->clipped);
+        if (n < static_cast<int> (TypeParam::kLookAheadSamples))
         {
             EXPECT_EQ (y[0], 0.0);
             continue;
         }
         if (n > 300)
         {
-            EXPECT_NEAR (limiter->divisors[0], kQuietDivisor, 1e-12);
-            const Stereo& a = clipped[static_cast<std::size_t> (n) - OutputLimiter::kLookAheadSamples];
+            EXPECT_NEAR (this->limiter->divisors[0], kQuietDivisor, 1e-12);
+            const Stereo& a = clipped[static_cast<std::size_t> (n) - TypeParam::kLookAheadSamples];
             EXPECT_NEAR (y[0], a[0] / kQuietDivisor * 0.977 * ceiling * master, 1e-15);
             EXPECT_NEAR (y[1], a[1] / kQuietDivisor * 0.977 * ceiling * master, 1e-15);
         }
     }
-    EXPECT_FALSE (limiter->holdingPeak);
+    EXPECT_FALSE (this->limiter->holdingPeak);
 }
 
-TEST_F (OutputLimiterStage, DivisorRisesBeforeAClickLeavesTheLookAheadAndFallsBack)
+TYPED_TEST (OutputLimiterStage, DivisorRisesBeforeAClickLeavesTheLookAheadAndFallsBack)
 {
     for (int n = 0; n < 48000; ++n)   // past the start-up fade
-        step ({ 0.0, 0.0 });
+        this->step ({ 0.0, 0.0 });
 
     constexpr int kLength = 600;
     std::vector<double> clipped (kLength), divisor (kLength), output (kLength);
     for (int n = 0; n < kLength; ++n)
     {
         const double x = n == 10 ? 1.0 : 0.0;
-        output[static_cast<std::size_t> (n)] = std::abs (step ({ x, x })[0]);
-        clipped[static_cast<std::size_t> (n)] = std::abs (limiter->clipped[0]);
-        divisor[static_cast<std::size_t> (n)] = limiter->divisors[0];
+        output[static_cast<std::size_t> (n)] = std::abs (this->step ({ x, x })[0]);
+        clipped[static_cast<std::size_t> (n)] = std::abs (this->limiter->clipped[0]);
+        divisor[static_cast<std::size_t> (n)] = this->limiter->divisors[0];
     }
     const auto peakAt = static_cast<int> (std::max_element (clipped.begin(), clipped.end()) - clipped.begin());
-    const int leavesAt = peakAt + static_cast<int> (OutputLimiter::kLookAheadSamples);
+    const int leavesAt = peakAt + static_cast<int> (TypeParam::kLookAheadSamples);
     ASSERT_LT (leavesAt, kLength);
 
     int firstRise = -1;

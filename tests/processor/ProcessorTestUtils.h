@@ -10,9 +10,11 @@
 namespace tavrin::test
 {
 // A processor prepared as a stereo host would prepare it.
-inline std::unique_ptr<TavrinQ7AudioProcessor> makePreparedProcessor (int blockSize = 512, double sampleRate = 48000.0)
+inline std::unique_ptr<TavrinQ7AudioProcessor> makePreparedProcessor (int blockSize = 512, double sampleRate = 48000.0,
+                                                                       tavrin::TavrinProcessor::ModelPath path = tavrin::TavrinProcessor::ModelPath::fast)
 {
     auto p = std::make_unique<TavrinQ7AudioProcessor>();
+    p->getTavrinProcessor().selectModel (path);
     p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
     return p;

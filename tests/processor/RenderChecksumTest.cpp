@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-// Whole-processor regression: 12 s of the reference programme through processBlock, with
+// Whole-processor regression: 12 s of the reference programme through processBlock (exact model), with
 // parameters moved on 4096-sample boundaries, hashed bit for bit: the output samples, and the
 // meter peaks and readouts as published after every block. The output must not depend on the
 // block size, and no hash may move unless the sound or the meters are changed on purpose.
@@ -64,7 +64,7 @@ struct Hashes
 
 Hashes renderHashes (const juce::AudioBuffer<float>& input, int blockSize)
 {
-    auto p = makePreparedProcessor (blockSize);
+    auto p = makePreparedProcessor (blockSize, 48000.0, TavrinProcessor::ModelPath::exact);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, blockSize);
     Hashes h;

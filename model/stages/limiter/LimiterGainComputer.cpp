@@ -1,6 +1,7 @@
 #include "LimiterGainComputer.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../NumericsInstance.h"
 
 #include <cmath>
 
@@ -49,10 +50,11 @@ constexpr double kDivisorGain = 0.4825;
 double atLeast (double a, double b) noexcept { return a + maxOf (0.0, b - a); }
 } // namespace
 
-Stereo LimiterGainComputer::process (const Stereo& level, const Stereo& feedbackTerm) noexcept
+template <class Numerics>
+Stereo BasicLimiterGainComputer<Numerics>::process (const Stereo& level, const Stereo& feedbackTerm) noexcept
 {
     for (int c = 0; c < kChannels; ++c)
-        levelDb[c] = level[c] == 1.0 ? 0.0 : 20.0 * std::log10 (level[c]);   // log10(1) is exactly 0
+        levelDb[c] = level[c] == 1.0 ? 0.0 : 20.0 * Numerics::log10 (level[c]);   // log10(1) is exactly 0
     const double loudest = clampTo (maxOf (levelDb[0], levelDb[1]), kMinLinkTarget, kInfinity);
 
     for (std::size_t c = 0; c < kChannels; ++c)
@@ -80,16 +82,18 @@ Stereo LimiterGainComputer::process (const Stereo& level, const Stereo& feedback
         maximum[c] = atLeast (atLeast (input[c], smoothed), linkLevel[c]);
 
         const double exponent = maxOf (0.0, maximum[c]) / 20.0;
-        const double gain = exponent == 0.0 ? 1.0 : std::pow (10.0, exponent);   // 10^0 is exactly 1
+        const double gain = exponent == 0.0 ? 1.0 : Numerics::exp10 (exponent);   // 10^0 is exactly 1
         divisor[c] = kDivisorBase + kDivisorGain * gain;
     }
     return divisor;
 }
 
-void LimiterGainComputer::reset() noexcept
+template <class Numerics>
+void BasicLimiterGainComputer<Numerics>::reset() noexcept
 {
     linkLevel = {};
     for (auto& q : overshoot)
         q.reset();
 }
+template struct BasicLimiterGainComputer<TAVRIN_NUMERICS>;
 } // namespace tavrin

@@ -4,6 +4,7 @@
 #include "../../dsp/Df2Section.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
+#include "../../Numerics.h"
 
 #include <array>
 
@@ -13,7 +14,8 @@ namespace tavrin
 // a link level Ls that climbs towards the louder channel and falls back at a rate that slows
 // while the link level ripples or just rose sharply, the 250 Hz smoothing of the level plus the
 // transient feedback term, and q = 0.518 + 0.4825 * 10^(max(0, M)/20).
-struct LimiterGainComputer
+template <class Numerics>
+struct BasicLimiterGainComputer
 {
     // level: lvl per channel (>= 1); feedbackTerm: Fb per channel. Returns q per channel.
     Stereo process (const Stereo& level, const Stereo& feedbackTerm) noexcept;
@@ -36,4 +38,6 @@ struct LimiterGainComputer
     StereoOnePoleLowPass rippleSmoother1_5Hz;
     StereoOnePoleLowPass inputSmoother250Hz;
 };
+
+using LimiterGainComputer = BasicLimiterGainComputer<ExactNumerics>;
 } // namespace tavrin

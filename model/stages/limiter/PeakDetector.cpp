@@ -1,6 +1,7 @@
 #include "PeakDetector.h"
 
 #include "../../dsp/NanSafe.h"
+#include "../../NumericsInstance.h"
 
 namespace tavrin
 {
@@ -34,7 +35,8 @@ constexpr double kOnsetOffset = 1.0592537251772889 * 1.0;
 constexpr double kDetectorFloor = 0.00001;
 } // namespace
 
-Stereo PeakDetector::process (const Stereo& clipped, double noise) noexcept
+template <class Numerics>
+Stereo BasicPeakDetector<Numerics>::process (const Stereo& clipped, double noise) noexcept
 {
     for (int c = 0; c < kChannels; ++c)
         input[c] = kInputGain * (clipped[c] + kNoiseAmount * noise);
@@ -45,16 +47,23 @@ Stereo PeakDetector::process (const Stereo& clipped, double noise) noexcept
     for (int c = 0; c < kChannels; ++c)
         emphasised[c] = kEmphasisGain * (lowPassed[c] + kRemovedPartGain * (twoStepsAgo[c] - lowPassed[c]));
 
-    const Stereo p = peakEstimator.process (kPeakEstimator, emphasised);
+    Stereo p;
+    if constexpr (Numerics::kPacksLanes)
+        p = peakEstimator.processPacked (kPeakEstimator, emphasised);
+    else
+        p = peakEstimator.process (kPeakEstimator, emphasised);
     Stereo det {};
     for (int c = 0; c < kChannels; ++c)
         det[c] = maxOf (kDetectorFloor, kOvershootGain * p[c] - kOnsetOffset);
     return det;
 }
 
-void PeakDetector::reset() noexcept
+template <class Numerics>
+void BasicPeakDetector<Numerics>::reset() noexcept
 {
     inputHistory2.fill ({});
     peakEstimator.state = {};
 }
+
+template struct BasicPeakDetector<TAVRIN_NUMERICS>;
 } // namespace tavrin

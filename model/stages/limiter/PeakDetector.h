@@ -4,6 +4,7 @@
 #include "../../dsp/DelayLine.h"
 #include "../../dsp/Df2Section.h"
 #include "../../dsp/Stereo.h"
+#include "../../Numerics.h"
 
 namespace tavrin
 {
@@ -12,7 +13,8 @@ constexpr std::size_t kLimiterPeakStages = 15;
 // The limiter's detector: a slightly emphasised copy of the clipped signal, its inter-sample
 // peak estimated by fifteen all-passes, and the overshoot above the level where limiting
 // starts, magnified by +6.5 dB. det is 1.0 at the onset and floored at 0.00001.
-struct PeakDetector
+template <class Numerics>
+struct BasicPeakDetector
 {
     // noise: the uniform noise value left by the previous step. Returns det per channel.
     Stereo process (const Stereo& clipped, double noise) noexcept;
@@ -28,4 +30,6 @@ struct PeakDetector
     DelayLine<Stereo, 2> inputHistory2;
     AllPassPeakEstimator<kLimiterPeakStages> peakEstimator;
 };
+
+using PeakDetector = BasicPeakDetector<ExactNumerics>;
 } // namespace tavrin

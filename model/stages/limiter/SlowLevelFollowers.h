@@ -16,6 +16,8 @@ struct SlowLevelFollowers
 {
     // bandPeaks: the larger channel magnitude of each band. Returns f_1 .. f_8.
     const std::array<double, kSlowLevelFollowers>& process (const std::array<double, kBands>& bandPeaks) noexcept;
+    // The same, two followers at a time with selections by compare masks: bit-identical.
+    const std::array<double, kSlowLevelFollowers>& processPacked (const std::array<double, kBands>& bandPeaks) noexcept;
 
     void reset() noexcept;
 

@@ -29,11 +29,14 @@ constexpr double cosine (double x) noexcept
     return sum;
 }
 
+// a0 .. a3 of the four-term Blackman-Harris window.
+inline constexpr std::array<double, 4> kBlackmanHarris { 0.35875, 0.48829, 0.14128, 0.01168 };
+
 template <std::size_t N>
 constexpr std::array<double, N> blackmanHarrisUnitSum() noexcept
 {
     static_assert (N > 1);
-    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
+    const double a0 = kBlackmanHarris[0], a1 = kBlackmanHarris[1], a2 = kBlackmanHarris[2], a3 = kBlackmanHarris[3];
     std::array<double, N> w {};
     double sum = 0.0;
     for (std::size_t n = 0; n < N; ++n)
@@ -46,6 +49,21 @@ constexpr std::array<double, N> blackmanHarrisUnitSum() noexcept
     for (auto& v : w)
         v /= sum;
     return w;
+}
+
+// The sum of the window before scaling, formed as above.
+template <std::size_t N>
+constexpr double blackmanHarrisSum() noexcept
+{
+    const double a0 = kBlackmanHarris[0], a1 = kBlackmanHarris[1], a2 = kBlackmanHarris[2], a3 = kBlackmanHarris[3];
+    double sum = 0.0;
+    for (std::size_t n = 0; n < N; ++n)
+    {
+        const std::size_t fromEdge = n < N - 1 - n ? n : N - 1 - n;
+        const double phase = 2.0 * kPi * static_cast<double> (fromEdge) / static_cast<double> (N - 1);
+        sum += a0 - a1 * cosine (phase) + a2 * cosine (2.0 * phase) - a3 * cosine (3.0 * phase);
+    }
+    return sum;
 }
 } // namespace smoothing_windows
 

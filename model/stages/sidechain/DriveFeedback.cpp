@@ -45,6 +45,41 @@ void DriveFeedback::update (const std::array<double, 8>& f, double detailWeighte
     }
 }
 
+void DriveFeedback::updatePacked (const std::array<double, 8>& f, double detailWeightedRamp,
+                                  std::array<double, kBands>& driveFeedback) noexcept
+{
+    const auto pair = [] (double a, double b) { return LanePair::load (Stereo { a, b }.data()); };
+    const auto larger = LanePair::largerOrReplacingNaN;
+    const auto clamp = [] (LanePair v, LanePair lo, LanePair hi) {
+        return LanePair::whereGreater (v, hi, hi, LanePair::whereLess (v, lo, lo, v));
+    };
+    const LanePair zero = LanePair::broadcast (0.0);
+    const LanePair upper = LanePair::broadcast (kUpperShare * maxOf (kMinDetailRamp, detailWeightedRamp));
+
+    for (std::size_t k = 0; k < kBands; k += 2)
+    {
+        Band& b0 = bands[k];
+        Band& b1 = bands[k + 1];
+        const auto follow = [&] (HoldReleaseFollower& f0, HoldReleaseFollower& f1, LanePair x) {
+            const LanePair next = holdReleaseStep (kFollowerRule, pair (f0.y, f1.y), x);
+            f0.y = next.first();
+            f1.y = next.second();
+            return next;
+        };
+        // As followExcess: the held followers work on what the input exceeds them by.
+        const auto followExcessOf = [&] (HoldReleaseFollower& f0, HoldReleaseFollower& f1, LanePair x) {
+            return follow (f0, f1, larger (zero, x - pair (f0.y, f1.y)));
+        };
+        const LanePair own = followExcessOf (b0.own, b1.own, pair (f[kPairs[k].own], f[kPairs[k + 1].own]));
+        const LanePair others = followExcessOf (b0.others, b1.others, pair (f[kPairs[k].others], f[kPairs[k + 1].others]));
+        const LanePair ratio = clamp (larger (LanePair::broadcast (kMinOwn), own) / larger (LanePair::broadcast (kMinOthers), others),
+                                      LanePair::broadcast (kMinRatio), LanePair::broadcast (kInfinity));
+        const LanePair limited = clamp (clamp (ratio, LanePair::broadcast (kLowerLimit), upper), zero, LanePair::broadcast (kInfinity));
+        const LanePair value = follow (b0.value, b1.value, limited);
+        value.store (&driveFeedback[k]);
+    }
+}
+
 void DriveFeedback::reset() noexcept
 {
     for (auto& b : bands)

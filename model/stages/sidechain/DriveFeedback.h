@@ -16,6 +16,10 @@ struct DriveFeedback
     void update (const std::array<double, 8>& followerOutputs, double detailWeightedRamp,
                  std::array<double, kBands>& driveFeedback) noexcept;
 
+    // The same, two bands at a time with selections by compare masks: bit-identical.
+    void updatePacked (const std::array<double, 8>& followerOutputs, double detailWeightedRamp,
+                       std::array<double, kBands>& driveFeedback) noexcept;
+
     void reset() noexcept;
 
     struct Band

@@ -1,0 +1,69 @@
+#include "model/Tavrin7_TV6f.h"
+#include "processor/RootStep.h"
+#include "tests/model/FlushDenormals.h"
+#include "tests/model/ReferenceProgramme.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+// The exact (reference) model against the fast one on the 10-minute reference programme,
+// single-threaded, side by side: the programme goes through in 10 s chunks, each chunk through
+// the exact model and then through the fast one, timed in thread CPU time, so that both see the
+// same machine load. Denormals are flushed, as the processor does. Reports both times and the
+// speed ratio.
+namespace
+{
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+}
+
+template <class Model>
+double render (Model& model, const std::vector<tavrin::Stereo>& chunk)
+{
+    const double t0 = threadSeconds();
+    for (const tavrin::Stereo& x : chunk)
+    {
+        tavrin::rootStep (model, x[0], x[1]);
+        benchmark::DoNotOptimize (model.out.output);
+    }
+    return threadSeconds() - t0;
+}
+} // namespace
+
+static void BM_ExactAgainstFastModel (benchmark::State& state)
+{
+    const tavrin::test::ScopedFlushDenormals flushDenormals;
+    const auto seconds = state.range (0);
+    constexpr int64_t kChunk = 10 * 48000;
+    double exactSeconds = 0.0, fastSeconds = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto exact = std::make_unique<tavrin::Tavrin7_TV6f>();
+        auto fast = std::make_unique<tavrin::FastTavrin7_TV6f>();
+        exact->initialize();
+        fast->initialize();
+        tavrin::test::ReferenceProgramme programme;
+        std::vector<tavrin::Stereo> chunk (kChunk);
+        state.ResumeTiming();
+        for (int64_t done = 0; done < seconds * 48000; done += kChunk)
+        {
+            for (auto& x : chunk)
+                x = programme.next();
+            exactSeconds += render (*exact, chunk);
+            fastSeconds += render (*fast, chunk);
+        }
+    }
+    const double samples = static_cast<double> (seconds * 48000) * static_cast<double> (state.iterations());
+    state.counters["exact_ns_per_sample"] = 1e9 * exactSeconds / samples;
+    state.counters["fast_ns_per_sample"] = 1e9 * fastSeconds / samples;
+    state.counters["speedup"] = exactSeconds / fastSeconds;
+}
+// Seconds of programme: the 10-minute reference run, and a 1-minute one for quick checks.
+BENCHMARK (BM_ExactAgainstFastModel)->Arg (600)->Arg (60)->Iterations (1)->Unit (benchmark::kSecond);

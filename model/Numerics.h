@@ -1,0 +1,62 @@
+#pragma once
+
+#include "stages/limiter/SlidingBellWindow.h"
+#include "stages/limiter/SmoothingWindows.h"
+#include "stages/limiter/WindowedHistory.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin
+{
+// The model's stages that have a faster form take one of these numeric policies.
+//
+// ExactNumerics is the reference: the operation order the model was written with, compiled
+// with -ffp-contract=off, guarded bit for bit by the checksum tests. FastNumerics computes the
+// same equations in fewer operations or branches (recursive window sums, log and exp in place of
+// log10 and pow, packed lanes); its results stay within a small, tested distance of the reference.
+// Neither chooses code by CPU (the maths library's own log, exp and pow may).
+
+// The limiter's bell-shaped window over the last N values, as N multiply-adds.
+template <std::size_t N>
+class TabulatedBellWindow
+{
+public:
+    double process (double x) noexcept { return history.process (kWindow, x); }
+    void clear() noexcept { history.clear(); }
+
+private:
+    static constexpr std::array<double, N> kWindow = smoothing_windows::blackmanHarrisUnitSum<N>();
+    WindowedHistory<N> history;
+};
+
+struct ExactNumerics
+{
+    static double log10 (double x) noexcept { return std::log10 (x); }
+    static double exp10 (double x) noexcept { return std::pow (10.0, x); }
+
+    template <std::size_t N>
+    using BellWindow = TabulatedBellWindow<N>;
+
+    static constexpr bool kSkipsPassThroughSections = false;
+    static constexpr bool kPacksLanes = false;
+};
+
+struct FastNumerics
+{
+    static constexpr double kLog10OfE = 0.43429448190325182765;
+    static constexpr double kLn10 = 2.30258509299404568402;
+
+    static double log10 (double x) noexcept { return std::log (x) * kLog10OfE; }
+    static double exp10 (double x) noexcept { return std::exp (x * kLn10); }
+
+    template <std::size_t N>
+    using BellWindow = SlidingBellWindow<N>;
+
+    // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
+    static constexpr bool kSkipsPassThroughSections = true;
+    // Peak estimators, the limiter's slow followers and the drive feedback run two lanes at once,
+    // choosing values by compare masks instead of branches (same results).
+    static constexpr bool kPacksLanes = true;
+};
+} // namespace tavrin

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "SmoothingWindows.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin
+{
+// The same weighted sum as WindowedHistory with a Blackman-Harris window of N taps, in O(1) per
+// step. The window is a0 - a1 cos(k t) + a2 cos(2 k t) - a3 cos(3 k t) with t = 2 pi / (N - 1),
+// so the sum is a0 R - a1 Re Z1 + a2 Re Z2 - a3 Re Z3 (scaled to unit window sum), where R is the
+// plain sum of the last N values and Zm = sum_k x[n - k] e^(i m k t). Since e^(i m (N - 1) t) = 1,
+//     R  <- R + x - x_old,
+//     Zm <- x + e^(i m t) (Zm - x_old),       x_old = x[n - N], the value that drops out.
+// The recursions sit on the unit circle, so rounding errors would random-walk: every N steps the
+// sums are rebuilt from the stored values.
+template <std::size_t N>
+class SlidingBellWindow
+{
+public:
+    double process (double x) noexcept
+    {
+        const double old = history[next];
+        history[next] = x;
+        next = next + 1 == N ? 0 : next + 1;
+
+        if (next == 0)
+        {
+            rebuild();
+        }
+        else
+        {
+            plain += x - old;
+            for (std::size_t m = 0; m < kHarmonics; ++m)
+            {
+                const double re = zReal[m] - old;
+                const double im = zImag[m];
+                zReal[m] = x + (kTwiddle.cosine[m] * re - kTwiddle.sine[m] * im);
+                zImag[m] = kTwiddle.sine[m] * re + kTwiddle.cosine[m] * im;
+            }
+        }
+        return kWeight.plain * plain + (kWeight.harmonic[0] * zReal[0] + kWeight.harmonic[1] * zReal[1])
+               + kWeight.harmonic[2] * zReal[2];
+    }
+
+    void clear() noexcept
+    {
+        history.fill (0.0);
+        next = 0;
+        plain = 0.0;
+        zReal = {};
+        zImag = {};
+    }
+
+private:
+    static constexpr std::size_t kHarmonics = 3;
+
+    struct Twiddle
+    {
+        std::array<double, kHarmonics> cosine, sine;
+    };
+    struct Weights
+    {
+        double plain;
+        std::array<double, kHarmonics> harmonic;
+    };
+    struct Table
+    {
+        std::array<std::array<double, N>, kHarmonics> cosine, sine;   // e^(i m k t), k = age of the value
+    };
+
+    static Twiddle twiddle() noexcept
+    {
+        Twiddle t {};
+        for (std::size_t m = 0; m < kHarmonics; ++m)
+        {
+            const double a = 2.0 * smoothing_windows::kPi * static_cast<double> (m + 1) / static_cast<double> (N - 1);
+            t.cosine[m] = std::cos (a);
+            t.sine[m] = std::sin (a);
+        }
+        return t;
+    }
+
+    static Weights weights() noexcept
+    {
+        const auto& c = smoothing_windows::kBlackmanHarris;
+        const double sum = smoothing_windows::blackmanHarrisSum<N>();
+        return { c[0] / sum, { -c[1] / sum, c[2] / sum, -c[3] / sum } };
+    }
+
+    static Table table() noexcept
+    {
+        Table t {};
+        for (std::size_t m = 0; m < kHarmonics; ++m)
+            for (std::size_t k = 0; k < N; ++k)
+            {
+                const double a = 2.0 * smoothing_windows::kPi * static_cast<double> ((m + 1) * k) / static_cast<double> (N - 1);
+                t.cosine[m][k] = std::cos (a);
+                t.sine[m][k] = std::sin (a);
+            }
+        return t;
+    }
+
+    // The sums from the stored values; `next` is 0, so the newest value sits at N - 1.
+    void rebuild() noexcept
+    {
+        double p = 0.0;
+        std::array<double, kHarmonics> re {}, im {};
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            const double v = history[N - 1 - k];
+            p += v;
+            for (std::size_t m = 0; m < kHarmonics; ++m)
+            {
+                re[m] += v * kTable.cosine[m][k];
+                im[m] += v * kTable.sine[m][k];
+            }
+        }
+        plain = p;
+        zReal = re;
+        zImag = im;
+    }
+
+    static inline const Twiddle kTwiddle = twiddle();
+    static inline const Weights kWeight = weights();
+    static inline const Table kTable = table();
+
+    std::array<double, N> history {};
+    std::size_t next = 0;   // slot of the oldest value, overwritten by the next one
+    double plain = 0.0;
+    std::array<double, kHarmonics> zReal {}, zImag {};
+};
+} // namespace tavrin
