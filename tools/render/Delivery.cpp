@@ -13,7 +13,7 @@ constexpr double kGatingBlockSeconds = 0.4;
 // A secant slope outside this range comes from measurement noise or a saturated leveller; the
 // step then falls back to the nearest limit rather than jumping far.
 constexpr double kMinSlope = 0.15;
-constexpr double kMaxStepDb = 12.0;
+constexpr double kMaxStepDb = 20.0;
 constexpr double kMaxSlope = 3.0;
 constexpr double kMaxTrimDb = 40.0;
 // Aim a little under the ceiling, so that the next pass does not land on the margin's edge.
