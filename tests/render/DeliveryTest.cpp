@@ -107,7 +107,8 @@ TEST (DeliveryPlan, TrimsFollowTheMeasuredResponseAndTheLimitersOvershoot)
     const double c0 = -guard;
     const Case cases[] = {
         { "limiter idle", { -16, -1 }, { pass (0, c0, -19.1, -1.5) }, 3.1, c0 },
-        { "limiter working: smaller slope", { -16, -1 }, { pass (0, c0, -19.0, -1.1) }, 3.0 / 0.7, c0 },
+        { "limiter working: smaller slope, overshoot grown", { -16, -1 }, { pass (0, c0, -19.0, -1.1) }, 3.0 / 0.7,
+          -0.08 - (0.08 + 0.012 * 3.0 / 0.7) },
         { "secant through two passes", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.5) }, 3.0 + 0.5 / (2.5 / 3.0), c0 },
         { "secant flattened while limiting", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.1) },
           3.0 + 0.5 / (0.75 * 2.5 / 3.0), c0 },

@@ -22,6 +22,7 @@ constexpr double kCeilingAimDb = 0.03;
 // peak came within kLimiterWorkingRangeDb of that ceiling had the limiter working.
 constexpr double kTypicalOvershootDb = 0.1;
 constexpr double kLimiterWorkingRangeDb = 0.3;
+constexpr double kOvershootGrowthPerDb = 0.012;
 // With the limiter idle the output follows the target almost 1:1; while it works, clearly less,
 // the more so the harder it works: a secant through passes with the limiter working overstates
 // the slope at the newest one.
@@ -155,11 +156,13 @@ DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryG
         next.loudnessTrimDb = std::clamp (last.loudnessTrimDb + step, -kMaxTrimDb, kMaxTrimDb);
     }
 
-    // The largest overshoot of the true peak over the model's ceiling while the limiter worked.
+    // The largest overshoot of the true peak over the model's ceiling while the limiter worked,
+    // grown by how much harder the next pass drives it.
     double overshoot = kTypicalOvershootDb;
     for (const auto& p : passes)
         if (std::isfinite (p.truePeakDbtp) && limiterWorking (p, parameters))
-            overshoot = std::max (overshoot, p.truePeakDbtp - modelCeiling (p, parameters));
+            overshoot = std::max (overshoot, p.truePeakDbtp - modelCeiling (p, parameters)
+                                                 + kOvershootGrowthPerDb * std::max (0.0, next.loudnessTrimDb - p.loudnessTrimDb));
     const double aim = goal.ceilingDbtp - kTruePeakMarginDb - kCeilingAimDb;
     double ceilingTrim = std::min (last.ceilingTrimDb, aim - overshoot - parameters.ceilingDbtp);
     if (! ceilingMet (last, goal))
