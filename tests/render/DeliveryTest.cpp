@@ -113,7 +113,7 @@ TEST (DeliveryPlan, TrimsFollowTheMeasuredResponseAndTheLimitersOvershoot)
         { "secant flattened while limiting", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -16.5, -1.1) },
           3.0 + 0.5 / (0.75 * 2.5 / 3.0), c0 },
         { "flat response: slope clamped", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.97, -1.5) }, 3.0 + 2.97 / 0.15, c0 },
-        { "step limited", { -16, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.99, -1.5) }, 3.0 + 20.0, c0 },
+        { "step limited", { -12, -1 }, { pass (0, c0, -19.0, -1.5), pass (3, c0, -18.99, -1.5) }, 3.0 + 20.0, c0 },
         // L = -10 - 10 exp(-t / 10) reaches -12 at t = 10 ln 5.
         { "flattening response through three passes", { -12, -1 },
           { pass (0, c0, -20.000000000000, -1.5), pass (4, c0, -16.703200460356, -1.5), pass (8, c0, -14.493289641172, -1.5) }, 10.0 * std::log (5.0), c0 },
