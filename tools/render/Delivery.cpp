@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace tavrin::render
 {
@@ -13,8 +13,9 @@ constexpr double kGatingBlockSeconds = 0.4;
 // A secant slope outside this range comes from measurement noise or a saturated leveller; the
 // step then falls back to the nearest limit rather than jumping far.
 constexpr double kMinSlope = 0.15;
-constexpr double kMaxStepDb = 20.0;
 constexpr double kMaxSlope = 3.0;
+// No pass moves the loudness trim further than this, nor either trim beyond kMaxTrimDb.
+constexpr double kMaxStepDb = 20.0;
 constexpr double kMaxTrimDb = 40.0;
 // Aim a little under the ceiling, so that the next pass does not land on the margin's edge.
 constexpr double kCeilingAimDb = 0.03;

@@ -90,18 +90,19 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             o.listParams = true;
         else if (a == "--demo")
             o.demo = true;
-        else if (a == "--block")
+        else if (a == "--block" || a == "--jobs")
         {
+            const int most = a == "--block" ? kMaxBlockSize : kMaxJobs;
             auto v = needValue (a);
             if (! v)
                 return std::nullopt;
             const auto n = parseNumber (*v);
-            if (! n || *n != std::floor (*n) || *n < 1 || *n > kMaxBlockSize)
+            if (! n || *n != std::floor (*n) || *n < 1 || *n > most)
             {
-                error = "--block must be a whole number from 1 to " + juce::String (kMaxBlockSize) + ", got \"" + *v + "\"";
+                error = a + " must be a whole number from 1 to " + juce::String (most) + ", got \"" + *v + "\"";
                 return std::nullopt;
             }
-            o.blockSize = (int) *n;
+            (a == "--block" ? o.blockSize : o.jobs) = (int) *n;
         }
         else if (a == "--set")
         {
@@ -152,19 +153,6 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
                 return std::nullopt;
             }
             (isTarget ? o.targetLufs : o.ceilingDbtp) = *n;
-        }
-        else if (a == "--jobs")
-        {
-            auto v = needValue (a);
-            if (! v)
-                return std::nullopt;
-            const auto n = parseNumber (*v);
-            if (! n || *n != std::floor (*n) || *n < 1 || *n > kMaxJobs)
-            {
-                error = "--jobs must be a whole number from 1 to " + juce::String (kMaxJobs) + ", got \"" + *v + "\"";
-                return std::nullopt;
-            }
-            o.jobs = (int) *n;
         }
         else if (a == "--single-pass")
             o.singlePass = true;
