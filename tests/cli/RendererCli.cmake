@@ -156,6 +156,14 @@ if(NOT failed EQUAL 1 OR NOT entries EQUAL 3 OR NOT bad_error MATCHES "cannot re
     message(FATAL_ERROR "batch report: failed ${failed}, entries ${entries}, error '${bad_error}'")
 endif()
 run_ok(batch-all --quiet --single-pass -o "${batch}" "${demo}" "${WORK}/second.wav")
+# An unreadable input claims no output: a later input of the same name is still rendered.
+file(MAKE_DIRECTORY "${WORK}/bad" "${batch}/same-name")
+file(COPY_FILE "${WORK}/garbage.wav" "${WORK}/bad/second.wav")
+run_fails(batch-same-name "second.wav: cannot read" "" --quiet --single-pass -o "${batch}/same-name"
+    "${WORK}/bad/second.wav" "${WORK}/second.wav")
+if(NOT EXISTS "${batch}/same-name/second.wav")
+    message(FATAL_ERROR "an unreadable input kept a later input of the same name from being rendered")
+endif()
 # Files rendered at once come out byte for byte as one at a time.
 file(MAKE_DIRECTORY "${batch}/one" "${batch}/two")
 run_ok(batch-jobs-1 --quiet --single-pass --jobs 1 -o "${batch}/one" "${demo}" "${WORK}/second.wav" "${WORK}/again.wav")

@@ -62,10 +62,13 @@ int runBatch (const RenderOptions& options)
     const int count = options.inputPaths.size();
     const int jobs = std::min (count, options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency()));
 
-    // Targets in input order, so that a later input never overwrites an earlier one's files.
+    // Inputs are checked in order, so that a later input never overwrites the files of an earlier
+    // one that can be rendered; an input that cannot be read claims no files.
     std::vector<BatchEntry> entries ((size_t) count);
     std::vector<RenderTargets> targets ((size_t) count);
     std::set<juce::String> written;
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
     for (int i = 0; i < count; ++i)
     {
         const auto input = resolve (options.inputPaths[i]);
@@ -78,9 +81,18 @@ int runBatch (const RenderOptions& options)
             t.meterLog = logFolder.getChildFile (stem + ".csv");
         if (plotFolder != juce::File())
             t.plot = plotFolder.getChildFile (stem + ".png");
-        for (const auto& target : { t.audio, t.meterLog, t.plot })
-            if (target != juce::File() && ! written.insert (target.getFullPathName()).second && entry.error.isEmpty())
-                entry.error = "an earlier input already wrote " + target.getFullPathName();
+        try
+        {
+            AudioFileReader check (formats, input);
+            checkOutputPath (t.audio, &input, "output");
+            for (const auto& target : { t.audio, t.meterLog, t.plot })
+                if (target != juce::File() && ! written.insert (target.getFullPathName()).second)
+                    throw RenderError { "an earlier input already wrote " + target.getFullPathName() };
+        }
+        catch (const RenderError& e)
+        {
+            entry.error = e.message;
+        }
     }
 
     // One file at a time shows its own progress; parallel jobs share a line counting files, and
@@ -103,10 +115,9 @@ int runBatch (const RenderOptions& options)
         {
             if (entry.error.isNotEmpty())
                 throw RenderError { entry.error };
-            juce::AudioFormatManager formats;
-            registerAudioFormats (formats);
-            AudioFileReader reader (formats, input);
-            checkOutputPath (targets[(size_t) i].audio, &input, "output");
+            juce::AudioFormatManager fileFormats; // one per job: readers are not shared across threads
+            registerAudioFormats (fileFormats);
+            AudioFileReader reader (fileFormats, input);
             result = renderSource (reader, input.getFileName(), reader.isLossy(), targets[(size_t) i], fileOptions,
                                    session ? &*session : nullptr, fileProgress);
             result->inputName = input.getFullPathName();
