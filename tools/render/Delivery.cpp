@@ -35,43 +35,7 @@ juce::String db (double v)
 {
     return juce::String (v, 1);
 }
-} // namespace
 
-bool loudnessMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept
-{
-    return std::isfinite (pass.integratedLufs) && std::abs (pass.integratedLufs - goal.targetLufs) <= kLoudnessToleranceLu;
-}
-
-bool ceilingMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept
-{
-    // A true peak of -inf (silence) is within any ceiling.
-    return ! std::isnan (pass.truePeakDbtp) && pass.truePeakDbtp <= goal.ceilingDbtp - kTruePeakMarginDb;
-}
-
-std::optional<juce::String> unreachableReason (const DeliveryPass& first, const LoudnessStats& input,
-                                               double durationSeconds)
-{
-    if (std::isfinite (first.integratedLufs))
-        return std::nullopt;
-    if (! (input.samplePeakDbfs > -std::numeric_limits<double>::infinity()))
-        return juce::String ("the input is digital silence");
-    if (durationSeconds < kGatingBlockSeconds)
-        return "the programme is too short for an integrated loudness measurement (" + juce::String (durationSeconds, 2)
-               + " s, at least 0.4 s needed)";
-    return juce::String ("the output is too quiet for an integrated loudness measurement (below the -70 LUFS gate)");
-}
-
-DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters)
-{
-    DeliveryPass first;
-    first.loudnessTrimDb = goal.targetLufs - parameters.targetLufs;
-    first.ceilingTrimDb = goal.ceilingDbtp - parameters.ceilingDbtp - kTruePeakMarginDb - kCeilingAimDb - kTypicalOvershootDb;
-    first.integratedLufs = first.truePeakDbtp = std::numeric_limits<double>::quiet_NaN();
-    return first;
-}
-
-namespace
-{
 double modelCeiling (const DeliveryPass& p, const DeliveryGoal& parameters)
 {
     return parameters.ceilingDbtp + p.ceilingTrimDb;
@@ -146,6 +110,39 @@ double loudnessStep (const std::vector<DeliveryPass>& passes, const DeliveryGoal
     return saturatingSolution (*sorted[0], *sorted[1], *sorted[2], goal.targetLufs).value_or (secantStep);
 }
 } // namespace
+
+bool loudnessMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept
+{
+    return std::isfinite (pass.integratedLufs) && std::abs (pass.integratedLufs - goal.targetLufs) <= kLoudnessToleranceLu;
+}
+
+bool ceilingMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept
+{
+    // A true peak of -inf (silence) is within any ceiling.
+    return ! std::isnan (pass.truePeakDbtp) && pass.truePeakDbtp <= goal.ceilingDbtp - kTruePeakMarginDb;
+}
+
+std::optional<juce::String> unreachableReason (const DeliveryPass& first, const LoudnessStats& input,
+                                               double durationSeconds)
+{
+    if (std::isfinite (first.integratedLufs))
+        return std::nullopt;
+    if (! (input.samplePeakDbfs > -std::numeric_limits<double>::infinity()))
+        return juce::String ("the input is digital silence");
+    if (durationSeconds < kGatingBlockSeconds)
+        return "the programme is too short for an integrated loudness measurement (" + juce::String (durationSeconds, 2)
+               + " s, at least 0.4 s needed)";
+    return juce::String ("the output is too quiet for an integrated loudness measurement (below the -70 LUFS gate)");
+}
+
+DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters)
+{
+    DeliveryPass first;
+    first.loudnessTrimDb = goal.targetLufs - parameters.targetLufs;
+    first.ceilingTrimDb = goal.ceilingDbtp - parameters.ceilingDbtp - kTruePeakMarginDb - kCeilingAimDb - kTypicalOvershootDb;
+    first.integratedLufs = first.truePeakDbtp = std::numeric_limits<double>::quiet_NaN();
+    return first;
+}
 
 DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters)
 {
