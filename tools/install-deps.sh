@@ -11,6 +11,7 @@ packages=(
     libgl1-mesa-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libebur128-dev libsoxr-dev lv2-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
     fonts-roboto-unhinted
     libgtest-dev libbenchmark-dev
     jalv jackd2 lilv-utils
