@@ -27,6 +27,11 @@ int nearest (double x)
 }
 } // namespace
 
+const juce::String& CodecTab::choiceText (int choice)
+{
+    return kChoiceTexts[(size_t) juce::jlimit (0, choiceCount - 1, choice)];
+}
+
 CodecTab::CodecTab (TavrinQ7AudioProcessor& p) : processor (p)
 {
     for (int i = 0; i < choiceCount; ++i)

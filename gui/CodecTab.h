@@ -20,6 +20,9 @@ public:
     static constexpr int pollIntervalMs = 20;
     static constexpr int choiceCount = 4;
 
+    // The text of a choice (0 "Off" to 3), as its button shows it.
+    static const juce::String& choiceText (int choice);
+
     explicit CodecTab (TavrinQ7AudioProcessor& processor);
     ~CodecTab() override;
 

@@ -41,27 +41,6 @@ double oversampledPeakDb (const juce::AudioBuffer<float>& audio, double sampleRa
     return 20.0 * std::log10 (sink.peak);
 }
 
-LoudnessStats measure (const LoadedFile& f)
-{
-    LoudnessAnalyser analyser (f.audio.getNumChannels(), f.sampleRate);
-    analyser.add (f.audio.getArrayOfReadPointers(), f.audio.getNumSamples());
-    return analyser.getStats();
-}
-
-juce::var readJson (const juce::File& file)
-{
-    return juce::JSON::parse (file.loadFileAsString());
-}
-
-constexpr int kFs = 48000;
-
-juce::AudioBuffer<float> speech (int seconds, float level)
-{
-    juce::AudioBuffer<float> b (2, seconds * kFs);
-    b.clear();
-    addSpeech (b, 0, b.getNumSamples(), 120.0, level);
-    return b;
-}
 
 juce::AudioBuffer<float> music (int seconds, float level)
 {
@@ -69,15 +48,6 @@ juce::AudioBuffer<float> music (int seconds, float level)
     b.clear();
     addMusic (b, 0, b.getNumSamples(), level);
     return b;
-}
-
-// Scaled to an integrated loudness, as real programme arrives.
-juce::AudioBuffer<float> atLoudness (juce::AudioBuffer<float> audio, double lufs, double sampleRate = kFs)
-{
-    LoudnessAnalyser analyser (audio.getNumChannels(), sampleRate);
-    analyser.add (audio.getArrayOfReadPointers(), audio.getNumSamples());
-    audio.applyGain ((float) std::pow (10.0, (lufs - analyser.getStats().integratedLufs) / 20.0));
-    return audio;
 }
 
 juce::AudioBuffer<float> monoOf (const juce::AudioBuffer<float>& stereo)

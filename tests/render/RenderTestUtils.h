@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AudioFileReader.h"
+#include "DemoProgramme.h"
+#include "LoudnessAnalyser.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
 #include "tests/processor/ProcessorTestUtils.h"
@@ -82,6 +84,38 @@ inline LoadedFile readFile (const juce::File& file)
     f.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&f.audio, 0, (int) reader->lengthInSamples, 0, true, true);
     return f;
+}
+
+inline LoudnessStats measure (const LoadedFile& f)
+{
+    LoudnessAnalyser analyser (f.audio.getNumChannels(), f.sampleRate);
+    analyser.add (f.audio.getArrayOfReadPointers(), f.audio.getNumSamples());
+    return analyser.getStats();
+}
+
+inline juce::var readJson (const juce::File& file)
+{
+    return juce::JSON::parse (file.loadFileAsString());
+}
+
+constexpr int kFs = 48000;
+
+// Speech-like programme from the demo's voice, stereo at 48 kHz.
+inline juce::AudioBuffer<float> speech (int seconds, float level)
+{
+    juce::AudioBuffer<float> b (2, seconds * kFs);
+    b.clear();
+    addSpeech (b, 0, b.getNumSamples(), 120.0, level);
+    return b;
+}
+
+// Scaled to an integrated loudness, as real programme arrives.
+inline juce::AudioBuffer<float> atLoudness (juce::AudioBuffer<float> audio, double lufs, double sampleRate = kFs)
+{
+    LoudnessAnalyser analyser (audio.getNumChannels(), sampleRate);
+    analyser.add (audio.getArrayOfReadPointers(), audio.getNumSamples());
+    audio.applyGain ((float) std::pow (10.0, (lufs - analyser.getStats().integratedLufs) / 20.0));
+    return audio;
 }
 
 // Runs the renderer in-process with a command line; returns its exit status.

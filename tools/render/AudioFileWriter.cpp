@@ -1,5 +1,6 @@
 #include "AudioFileWriter.h"
 
+#include "LossyFormat.h"
 #include "RenderError.h"
 
 namespace tavrin::render
@@ -12,15 +13,18 @@ bool isWav (const juce::AudioFormat& format)
 }
 } // namespace
 
-juce::AudioFormat& outputFormatFor (juce::AudioFormatManager& formats, const juce::File& output)
+juce::AudioFormat* outputFormatFor (juce::AudioFormatManager& formats, const juce::File& output)
 {
+    if (lossyFormatFor (output) != nullptr)
+        return nullptr;
     auto* format = formats.findFormatForFileExtension (output.getFileExtension());
     const bool writable = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
                           || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
                           || dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr;
     if (! writable)
-        throw RenderError { "unsupported output format \"" + output.getFileExtension() + "\": use .wav, .aiff or .flac" };
-    return *format;
+        throw RenderError { "unsupported output format \"" + output.getFileExtension() + "\": use .wav, .aiff, .flac, "
+                            + lossyExtensions() };
+    return format;
 }
 
 SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, int inputBits,
@@ -49,15 +53,26 @@ SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, 
 }
 
 AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& targetFile, double sampleRate,
-                                  int numChannels, SampleFormat sampleFormat)
+                                  int numChannels, SampleFormat sampleFormat, const MediaTags& tags)
     : target (targetFile), temp (targetFile, juce::TemporaryFile::useHiddenFile)
 {
     auto stream = temp.getFile().createOutputStream();
     if (stream == nullptr || stream->failedToOpen())
         throw RenderError { "cannot write to " + target.getParentDirectory().getFullPathName() };
 
+    juce::StringPairArray metadata;
+    if (isWav (format))
+    {
+        const std::pair<const char*, const juce::String*> info[] = { { juce::WavAudioFormat::riffInfoTitle, &tags.title },
+                                                                     { juce::WavAudioFormat::riffInfoArtist, &tags.artist },
+                                                                     { juce::WavAudioFormat::riffInfoProductName, &tags.album },
+                                                                     { juce::WavAudioFormat::riffInfoComment2, &tags.comment } };
+        for (const auto& [key, value] : info)
+            if (value->isNotEmpty())
+                metadata.set (key, *value);
+    }
     writer.reset (format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
-                                          sampleFormat.bitsPerSample, {}, 0));
+                                          sampleFormat.bitsPerSample, metadata, 0));
     if (writer == nullptr)
         throw RenderError { "cannot write " + format.getFormatName() + " at " + juce::String (sampleRate) + " Hz, "
                             + sampleFormat.describe() };
@@ -75,9 +90,14 @@ void AudioFileWriter::write (const float* const* channels, int numFrames)
         throw RenderError { "writing failed: " + target.getFullPathName() };
 }
 
-void AudioFileWriter::commit()
+void AudioFileWriter::finish()
 {
     writer.reset(); // writes the header and closes the file
+}
+
+void AudioFileWriter::commit()
+{
+    finish();
     if (temp.getFile().getSize() <= 0 || ! temp.overwriteTargetFileWithTemporary())
         throw RenderError { "cannot replace " + target.getFullPathName() };
 }

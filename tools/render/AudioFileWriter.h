@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MediaTags.h"
+#include "OutputFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -23,9 +26,9 @@ struct SampleFormat
     juce::String describe() const { return juce::String (bitsPerSample) + (floatingPoint ? "-bit float" : "-bit"); }
 };
 
-// The writable format for the output's extension (.wav, .aiff/.aif, .flac); throws RenderError
-// for anything else.
-juce::AudioFormat& outputFormatFor (juce::AudioFormatManager& formats, const juce::File& output);
+// The writable format for the output's extension (.wav, .aiff/.aif, .flac), or nullptr for a lossy
+// one (see LossyFormat.h); throws RenderError for anything else.
+juce::AudioFormat* outputFormatFor (juce::AudioFormatManager& formats, const juce::File& output);
 
 // The sample format to write: the requested one, or the input's where the format allows it (an
 // input the format cannot hold, and lossy input, give 24 bits). Throws RenderError when the
@@ -33,17 +36,18 @@ juce::AudioFormat& outputFormatFor (juce::AudioFormatManager& formats, const juc
 SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, int inputBits,
                                  bool inputFloatingPoint, bool inputLossy);
 
-// Writes audio into a hidden temporary file beside the target; commit() replaces the target with
-// it. Destroyed without commit(), it leaves nothing behind and the target untouched.
-class AudioFileWriter
+// Writes WAV, AIFF or FLAC into a hidden temporary file beside the target. WAV carries the tags.
+class AudioFileWriter : public OutputFile
 {
 public:
     AudioFileWriter (juce::AudioFormat& format, const juce::File& target, double sampleRate, int numChannels,
-                     SampleFormat sampleFormat);
-    ~AudioFileWriter();
+                     SampleFormat sampleFormat, const MediaTags& tags = {});
+    ~AudioFileWriter() override;
 
-    void write (const float* const* channels, int numFrames);
-    void commit();
+    void write (const float* const* channels, int numFrames) override;
+    void finish() override;
+    juce::File getPendingFile() const override { return temp.getFile(); }
+    void commit() override;
 
 private:
     juce::File target;

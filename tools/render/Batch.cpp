@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "AudioFileReader.h"
+#include "InputFile.h"
 #include "RenderError.h"
 #include "Renderer.h"
 #include "Report.h"
@@ -67,8 +68,6 @@ int runBatch (const RenderOptions& options)
     std::vector<BatchEntry> entries ((size_t) count);
     std::vector<RenderTargets> targets ((size_t) count);
     std::set<juce::String> written;
-    juce::AudioFormatManager formats;
-    registerAudioFormats (formats);
     for (int i = 0; i < count; ++i)
     {
         const auto input = resolve (options.inputPaths[i]);
@@ -83,7 +82,7 @@ int runBatch (const RenderOptions& options)
             t.plot = plotFolder.getChildFile (stem + ".png");
         try
         {
-            AudioFileReader check (formats, input);
+            openInput (input, options.audioStream);
             checkOutputPath (t.audio, &input, "output");
             for (const auto& target : { t.audio, t.meterLog, t.plot })
                 if (target != juce::File() && ! written.insert (target.getFullPathName()).second)
@@ -115,11 +114,9 @@ int runBatch (const RenderOptions& options)
         {
             if (entry.error.isNotEmpty())
                 throw RenderError { entry.error };
-            juce::AudioFormatManager fileFormats; // one per job: readers are not shared across threads
-            registerAudioFormats (fileFormats);
-            AudioFileReader reader (fileFormats, input);
-            result = renderSource (reader, input.getFileName(), reader.isLossy(), targets[(size_t) i], fileOptions,
-                                   session ? &*session : nullptr, fileProgress);
+            auto reader = openInput (input, options.audioStream);
+            result = renderSource (*reader.source, input.getFileName(), reader.lossy, targets[(size_t) i], fileOptions,
+                                   session ? &*session : nullptr, fileProgress, reader.tags);
             result->inputName = input.getFullPathName();
         }
         catch (const RenderError& e)

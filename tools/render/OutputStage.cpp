@@ -2,7 +2,7 @@
 
 namespace tavrin::render
 {
-OutputStage::OutputStage (AudioFileWriter& w, int channels, double sampleRate, SampleFormat format)
+OutputStage::OutputStage (OutputFile& w, int channels, double sampleRate, SampleFormat format)
     : writer (w), numChannels (channels), quantiser (format.bitsPerSample, format.floatingPoint),
       analyser (channels, sampleRate)
 {

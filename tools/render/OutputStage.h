@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileWriter.h"
+#include "OutputFile.h"
 #include "LoudnessAnalyser.h"
 #include "OutputQuantiser.h"
 #include "StereoSink.h"
@@ -14,7 +15,7 @@ namespace tavrin::render
 class OutputStage : public StereoSink
 {
 public:
-    OutputStage (AudioFileWriter& writer, int numChannels, double sampleRate, SampleFormat format);
+    OutputStage (OutputFile& writer, int numChannels, double sampleRate, SampleFormat format);
 
     void push (const float* left, const float* right, int numFrames) override;
     void finish() override {}
@@ -23,7 +24,7 @@ public:
     bool isDithered() const noexcept { return quantiser.isDithered(); }
 
 private:
-    AudioFileWriter& writer;
+    OutputFile& writer;
     int numChannels;
     OutputQuantiser quantiser;
     LoudnessAnalyser analyser;

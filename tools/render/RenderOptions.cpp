@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "LossyFormat.h"
 #include "processor/ExternalParameters.h"
 #include "processor/Utf8.h"
 
@@ -13,6 +14,8 @@ namespace
 {
 constexpr int kMaxBlockSize = 1 << 16;
 constexpr int kMaxJobs = 256;
+constexpr int kMaxStream = 999;
+constexpr int kMinKbps = 6, kMaxKbps = 512;
 constexpr double kMinTargetLufs = -50.0, kMaxTargetLufs = -5.0;
 constexpr double kMinCeilingDbtp = -20.0, kMaxCeilingDbtp = 0.0;
 constexpr const char* kDefaultDemoOutput = "tavrinq7s-demo.wav";
@@ -90,19 +93,25 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             o.listParams = true;
         else if (a == "--demo")
             o.demo = true;
-        else if (a == "--block" || a == "--jobs")
+        else if (a == "--block" || a == "--jobs" || a == "--stream" || a == "--bitrate")
         {
-            const int most = a == "--block" ? kMaxBlockSize : kMaxJobs;
+            const bool kbps = a == "--bitrate";
+            const int least = a == "--stream" ? 0 : (kbps ? kMinKbps : 1);
+            const int most = a == "--block" ? kMaxBlockSize : a == "--jobs" ? kMaxJobs : kbps ? kMaxKbps : kMaxStream;
             auto v = needValue (a);
             if (! v)
                 return std::nullopt;
-            const auto n = parseNumber (*v);
-            if (! n || *n != std::floor (*n) || *n < 1 || *n > most)
+            const auto n = parseNumber (kbps && v->endsWithIgnoreCase ("k") ? v->dropLastCharacters (1) : *v);
+            if (! n || *n != std::floor (*n) || *n < least || *n > most)
             {
-                error = a + " must be a whole number from 1 to " + juce::String (most) + ", got \"" + *v + "\"";
+                error = a + " must be a whole number from " + juce::String (least) + " to " + juce::String (most)
+                        + (kbps ? " (kbps, e.g. 128k)" : "") + ", got \"" + *v + "\"";
                 return std::nullopt;
             }
-            (a == "--block" ? o.blockSize : o.jobs) = (int) *n;
+            if (kbps)
+                o.bitrateKbps = (int) *n;
+            else
+                (a == "--block" ? o.blockSize : a == "--jobs" ? o.jobs : o.audioStream) = (int) *n;
         }
         else if (a == "--set")
         {
@@ -217,6 +226,14 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
     }
     if (positional.isEmpty() && ! o.demo && ! o.isBatch() && o.presets.saveStateFile.isNotEmpty())
         return o;
+    const auto checkBitrate = [&o, &error] {
+        if (o.bitrateKbps && lossyFormatFor (juce::File::getCurrentWorkingDirectory().getChildFile (o.outputPath)) == nullptr)
+        {
+            error = "--bitrate needs a lossy output: " + lossyExtensions();
+            return false;
+        }
+        return true;
+    };
 
     if (o.demo)
     {
@@ -231,7 +248,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             return std::nullopt;
         }
         o.outputPath = positional.isEmpty() ? juce::String (kDefaultDemoOutput) : positional[0];
-        return o;
+        return checkBitrate() ? std::optional (o) : std::nullopt;
     }
 
     if (o.isBatch())
@@ -242,7 +259,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             return std::nullopt;
         }
         o.inputPaths = positional;
-        return o;
+        return checkBitrate() ? std::optional (o) : std::nullopt;
     }
 
     if (positional.size() != 2)
@@ -254,7 +271,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
     }
     o.inputPaths.add (positional[0]);
     o.outputPath = positional[1];
-    return o;
+    return checkBitrate() ? std::optional (o) : std::nullopt;
 }
 
 juce::String usageText()
@@ -267,15 +284,19 @@ juce::String usageText()
         "                                                 (default output: ")
         + kDefaultDemoOutput + ")\n"
         "\n"
-        "INPUT may be WAV (PCM, float, extensible), AIFF, FLAC or Ogg Vorbis, mono or stereo. OUTPUT is\n"
-        "WAV, AIFF or FLAC by its extension, at the input's sample rate and length, time-aligned with\n"
-        "the input. Mono runs as L = R and is written back as mono.\n"
+        "INPUT may be any audio file, or video with an audio track, that FFmpeg's libraries decode\n"
+        "(WAV, AIFF and FLAC are read bit-exact). Mono runs as L = R and is written back as mono;\n"
+        "more channels are mixed down to stereo. OUTPUT is WAV, AIFF, FLAC, MP3 (.mp3), AAC (.m4a,\n"
+        ".aac), Opus (.opus) or Ogg Vorbis (.ogg) by its extension, at the input's sample rate\n"
+        "(Opus: 48 kHz) and length, time-aligned with the input. Tags (title, artist, album,\n"
+        "comment) are copied to WAV and lossy outputs.\n"
         "\n"
         "Delivery (the default):\n"
         "  Each pass is measured (integrated loudness and true peak, BS.1770) and the file is\n"
         "  rendered again with a corrected loudness target and ceiling, until it lies within\n"
         "  0.1 LU of the target with its true peak at least 0.05 dB under the ceiling (at most\n"
-        "  4 passes). The parameters and the session state are not changed.\n"
+        "  4 passes). A lossy output is measured decoded, after encoding. The parameters and the\n"
+        "  session state are not changed.\n"
         "  --target LUFS       delivery loudness, -50 to -5 (default: \"LUFS Target\" in force)\n"
         "  --ceiling DBTP      delivery true-peak ceiling, -20 to 0 (default: \"True Peak dBFS\")\n"
         "  --single-pass       one pass: exactly what the plug-in produces, no correction\n"
@@ -296,8 +317,11 @@ juce::String usageText()
         "Output:\n"
         "  --bits 16|24|32f    output sample format (default: the input's where the format\n"
         "                      allows, else 24); 16-bit output is dithered; 32f is WAV only\n"
+        "  --bitrate KBPS      lossy output bitrate, e.g. 128k (default: MP3 192k, AAC 160k,\n"
+        "                      Opus 128k, Vorbis 160k)\n"
+        "  --stream N          read the input's audio stream N (0 the first; default: the first)\n"
         "  -o DIR              batch: write each processed input into DIR under its own name\n"
-        "                      (Ogg Vorbis inputs become .wav)\n"
+        "                      (inputs other than WAV, AIFF and FLAC become .wav)\n"
         "  --jobs N            batch: render N files at once (default: one per core)\n"
         "  --report FILE|-     write a JSON report (loudness of input and output, readouts,\n"
         "                      settings, speed); without it a short summary goes to stderr\n"

@@ -24,6 +24,8 @@ struct RenderOptions
     std::optional<double> targetLufs;  // --target: delivery loudness (default: "LUFS Target")
     std::optional<double> ceilingDbtp; // --ceiling: delivery true-peak ceiling (default: "True Peak dBFS")
     BitDepth bitDepth = BitDepth::sameAsInput;
+    std::optional<int> bitrateKbps;  // --bitrate: a lossy output's (default: the format's)
+    int audioStream = -1;            // --stream N: the input's audio stream, 0 the first (default: the first)
     juce::String reportPath;         // --report FILE, "-" for stdout; empty: summary on stderr
     juce::String meterLogPath;       // --meter-log FILE.csv (a folder with -o)
     juce::String plotPath;           // --plot FILE.png (a folder with -o)

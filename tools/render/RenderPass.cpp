@@ -4,6 +4,8 @@
 #include "AudioFileReader.h"
 #include "HostedProcessor.h"
 #include "LoudnessPlot.h"
+#include "MediaFileReader.h"
+#include "MediaFileWriter.h"
 #include "OutputStage.h"
 #include "RenderError.h"
 #include "Resampler.h"
@@ -29,6 +31,19 @@ juce::String plotSubtitle (const RenderResult& r, double targetLufs)
            + lufs (r.output.integratedLufs) + " LUFS (target " + juce::String (targetLufs, 1) + ")   Output true peak "
            + lufs (r.output.truePeakDbtp) + " dBTP   " + juce::String (r.sampleRate, 0) + " Hz, "
            + juce::String (r.durationSeconds(), 1) + " s";
+}
+// The file's figures as a player decodes it.
+LoudnessStats measureDecoded (const juce::File& file)
+{
+    MediaFileReader decoded (file);
+    LoudnessAnalyser analyser (decoded.getNumChannels(), decoded.getSampleRate());
+    std::vector<float> left ((size_t) kReadChunkFrames), right ((size_t) kReadChunkFrames);
+    while (const int n = decoded.read (left.data(), right.data(), kReadChunkFrames))
+    {
+        const float* channels[] = { left.data(), right.data() };
+        analyser.add (channels, n);
+    }
+    return analyser.getStats();
 }
 } // namespace
 
@@ -59,7 +74,7 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
 
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
-    auto& format = outputFormatFor (formats, targets.audio);
+    auto* pcmFormat = outputFormatFor (formats, targets.audio);
 
     PassRun run;
     auto& result = run.result;
@@ -68,10 +83,21 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
     if (! setup.inputLossy)
         result.inputFormat << ", " << juce::String (source.getBitsPerSample()) << (source.isFloatingPoint() ? "-bit float" : "-bit");
     result.outputFile = targets.audio;
-    result.outputFormat = chooseSampleFormat (format, options.bitDepth, source.getBitsPerSample(),
-                                              source.isFloatingPoint(), setup.inputLossy);
     result.channels = source.getNumChannels();
     result.sampleRate = source.getSampleRate();
+    if (pcmFormat != nullptr)
+    {
+        result.outputFormat = chooseSampleFormat (*pcmFormat, options.bitDepth, source.getBitsPerSample(),
+                                                  source.isFloatingPoint(), setup.inputLossy);
+        result.outputRate = result.sampleRate;
+    }
+    else
+    {
+        const auto* lossy = lossyFormatFor (targets.audio);
+        result.encoding = { lossy, options.bitrateKbps.value_or (lossy->defaultKbps), encodedRateFor (*lossy, result.sampleRate) };
+        result.outputFormat = { 32, true }; // the encoder takes float
+        result.outputRate = result.encoding.sampleRate;
+    }
     result.processingRate = options.nativeRate ? result.sampleRate : kModelRate;
     result.frames = source.getLengthInFrames();
     result.blockSize = options.blockSize;
@@ -82,19 +108,25 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
     processor->setDeliveryTrims (trims.loudnessDb, trims.ceilingDb);
     result.settings = readSettings (*processor);
 
-    const bool resample = result.processingRate != result.sampleRate;
-    const auto processedFrames = resample ? std::llround ((double) result.frames * result.processingRate / result.sampleRate)
-                                          : result.frames;
+    const bool resampleIn = result.processingRate != result.sampleRate;
+    const bool resampleOut = result.processingRate != result.outputRate;
+    const auto framesAt = [&result] (double rate) {
+        return rate == result.sampleRate ? result.frames : std::llround ((double) result.frames * rate / result.sampleRate);
+    };
+    const auto processedFrames = framesAt (result.processingRate);
 
     // The chain, built from its end.
-    run.files.audio = std::make_unique<AudioFileWriter> (format, targets.audio, result.sampleRate, result.channels,
-                                                         result.outputFormat);
-    OutputStage outputStage (*run.files.audio, result.channels, result.sampleRate, result.outputFormat);
-    ExactLength exactLength (result.frames, outputStage);
+    if (pcmFormat != nullptr)
+        run.files.audio = std::make_unique<AudioFileWriter> (*pcmFormat, targets.audio, result.outputRate, result.channels,
+                                                             result.outputFormat, setup.tags);
+    else
+        run.files.audio = std::make_unique<MediaFileWriter> (result.encoding, targets.audio, result.channels, setup.tags);
+    OutputStage outputStage (*run.files.audio, result.channels, result.outputRate, result.outputFormat);
+    ExactLength exactLength (framesAt (result.outputRate), outputStage);
     std::optional<Resampler> backToFileRate;
-    if (resample)
-        backToFileRate.emplace (result.processingRate, result.sampleRate, exactLength);
-    LeadingTrim trim (result.alignmentFrames, resample ? static_cast<StereoSink&> (*backToFileRate) : exactLength);
+    if (resampleOut)
+        backToFileRate.emplace (result.processingRate, result.outputRate, exactLength);
+    LeadingTrim trim (result.alignmentFrames, resampleOut ? static_cast<StereoSink&> (*backToFileRate) : exactLength);
     // Converting back, measuring and writing run on their own thread, beside the processor.
     std::optional<WorkerSink> outputThread;
     if (options.pipelined)
@@ -127,9 +159,9 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
         processorThread.emplace (hosted);
     StereoSink& toProcessor = processorThread ? static_cast<StereoSink&> (*processorThread) : hosted;
     std::optional<Resampler> toModelRate;
-    if (resample)
+    if (resampleIn)
         toModelRate.emplace (result.sampleRate, result.processingRate, toProcessor);
-    StereoSink& entry = resample ? static_cast<StereoSink&> (*toModelRate) : toProcessor;
+    StereoSink& entry = resampleIn ? static_cast<StereoSink&> (*toModelRate) : toProcessor;
 
     // Stream the programme through.
     LoudnessAnalyser inputAnalyser (result.channels, result.sampleRate);
@@ -172,6 +204,12 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
 
     result.input = inputAnalyser.getStats();
     result.output = outputStage.getAnalyser().getStats();
+    if (result.encoding.isLossy())
+    {
+        run.files.audio->finish();
+        result.beforeEncoding = result.output;
+        result.output = measureDecoded (run.files.audio->getPendingFile());
+    }
     result.readouts = readings.getSummary();
     result.dithered = outputStage.isDithered();
 

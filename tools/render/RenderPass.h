@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileWriter.h"
+#include "MediaTags.h"
 #include "MeterLog.h"
 #include "PendingFile.h"
 #include "Progress.h"
@@ -30,6 +31,7 @@ struct PassSetup
     const RenderOptions& options;
     const juce::MemoryBlock* sessionState = nullptr; // the state --state and the preset options produced
     double plotTargetLufs = -16.0;
+    MediaTags tags; // the input's, for the output
 };
 
 // The renderer-only trims a pass runs with, in dB on the loudness target and the ceiling.
@@ -43,7 +45,7 @@ struct PassTrims
 // leaves the targets untouched.
 struct PassFiles
 {
-    std::unique_ptr<AudioFileWriter> audio;
+    std::unique_ptr<OutputFile> audio;
     std::unique_ptr<MeterLog> meterLog;
     std::unique_ptr<PendingFile> plot;
 
@@ -60,6 +62,7 @@ struct PassRun
 std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const PassSetup& setup);
 
 // Streams the whole source from its start through a fresh processor into pending files, converting
-// to the processing rate and back and aligning as the options say. Throws RenderError.
+// to the processing rate and back and aligning as the options say. A lossy output is measured
+// decoded again, as a listener's player reads it. Throws RenderError.
 PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String& progressLabel, Progress& progress);
 } // namespace tavrin::render

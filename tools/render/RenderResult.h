@@ -3,6 +3,7 @@
 #include "AudioFileWriter.h"
 #include "Delivery.h"
 #include "LoudnessAnalyser.h"
+#include "LossyFormat.h"
 #include "MeterReadings.h"
 #include "ProcessorSettings.h"
 
@@ -15,6 +16,9 @@ struct RenderResult
     juce::String inputFormat;
     juce::File outputFile;
     SampleFormat outputFormat;
+    Encoding encoding;          // a lossy output's; the output figures are then measured on it decoded
+    LoudnessStats beforeEncoding; // a lossy output's figures before the encoder
+    double outputRate = 0.0;      // the output file's rate: the input's, or the encoder's
     int channels = 2;
     double sampleRate = 0.0;
     double processingRate = 0.0;

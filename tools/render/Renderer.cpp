@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "AudioFileReader.h"
+#include "InputFile.h"
 #include "DemoProgramme.h"
 #include "RenderError.h"
 #include "Report.h"
@@ -45,9 +46,10 @@ void checkOutputPath (const juce::File& output, const juce::File* input, const j
 
 RenderResult renderSource (StereoSource& source, const juce::String& inputName, bool inputLossy,
                            const RenderTargets& targets, const RenderOptions& options,
-                           const juce::MemoryBlock* sessionState, Progress& progress)
+                           const juce::MemoryBlock* sessionState, Progress& progress, const MediaTags& tags)
 {
     PassSetup setup { source, inputName, inputLossy, targets, options, sessionState };
+    setup.tags = tags;
 
     // The goal: the command line's, else the loudness target and ceiling in force.
     const auto settings = readSettings (*makeProcessor (setup));
@@ -145,24 +147,22 @@ int runRender (const RenderOptions& options)
         if (options.plotPath.isNotEmpty())
             targets.plot = resolve (options.plotPath);
 
-        std::unique_ptr<StereoSource> source;
+        InputFile source;
         std::optional<juce::File> input;
-        bool lossy = false;
         juce::String inputName = "demo programme";
         if (options.demo)
-            source = std::make_unique<DemoSource>();
+            source.source = std::make_unique<DemoSource>();
         else
         {
             input = resolve (options.inputPaths[0]);
-            auto reader = std::make_unique<AudioFileReader> (formats, *input);
-            lossy = reader->isLossy();
+            source = openInput (*input, options.audioStream);
             inputName = input->getFileName();
-            source = std::move (reader);
         }
 
         const juce::File* in = input ? &*input : nullptr;
         checkOutputPath (targets.audio, in, "output");
-        outputFormatFor (formats, targets.audio);
+        if (outputFormatFor (formats, targets.audio) == nullptr)
+            checkEncoderAvailable (*lossyFormatFor (targets.audio));
         const std::pair<juce::File, const char*> extras[] = { { targets.meterLog, "meter log" },
                                                               { targets.plot, "plot" } };
         for (const auto& [file, what] : extras)
@@ -177,7 +177,8 @@ int runRender (const RenderOptions& options)
 
         const auto session = sessionStateFor (options);
         Progress progress (! options.quiet);
-        auto result = renderSource (*source, inputName, lossy, targets, options, session ? &*session : nullptr, progress);
+        auto result = renderSource (*source.source, inputName, source.lossy, targets, options, session ? &*session : nullptr,
+                                    progress, source.tags);
         if (input)
             result.inputName = input->getFullPathName();
 

@@ -13,10 +13,10 @@ void checkOutputPath (const juce::File& output, const juce::File* input, const j
 // Delivers the source into the targets: renders it, measures the output and renders again with
 // corrected trims until the loudness target and the ceiling hold or the pass limit is reached
 // (one pass with --single-pass). The pass nearest the goal is put in place, and only when the
-// whole render succeeded. Throws RenderError.
+// whole render succeeded. `tags` go to outputs that carry them. Throws RenderError.
 RenderResult renderSource (StereoSource& source, const juce::String& inputName, bool inputLossy,
                            const RenderTargets& targets, const RenderOptions& options,
-                           const juce::MemoryBlock* sessionState, Progress& progress);
+                           const juce::MemoryBlock* sessionState, Progress& progress, const MediaTags& tags = {});
 
 // Exit status of a render whose file was written but misses its delivery goal.
 constexpr int kExitTargetNotMet = 3;

@@ -75,7 +75,40 @@ juce::String lufsText (double value, const char* unit)
     return std::isfinite (value) ? juce::String (value, 1) + " " + unit : juce::String ("-");
 }
 
-juce::var deliveryOf (const DeliveryOutcome& d)
+juce::var encodingOf (const RenderResult& r)
+{
+    if (! r.encoding.isLossy())
+        return {};
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("codec", r.encoding.format->name);
+    o->setProperty ("bitrateKbps", r.encoding.kbps);
+    o->setProperty ("sampleRateHz", r.encoding.sampleRate);
+    o->setProperty ("beforeEncoding", loudnessOf (r.beforeEncoding));
+    return o;
+}
+
+// The output's format for the summary: "24-bit", "MP3 192 kbps".
+juce::String formatText (const RenderResult& r)
+{
+    if (! r.encoding.isLossy())
+        return r.outputFormat.describe() + (r.dithered ? " dithered" : "");
+    auto text = r.encoding.describe();
+    if (r.encoding.sampleRate != r.sampleRate)
+        text << " at " << juce::String (r.encoding.sampleRate, 0) << " Hz";
+    return text;
+}
+
+// One line suggesting the "CODEC" choice for a lossy output when it is off; empty otherwise.
+juce::String codecHint (const RenderResult& r)
+{
+    if (! r.encoding.isLossy() || r.settings.valueOf ("CODEC", 0.0f) != 0.0f)
+        return {};
+    const int choice = matchingCodecChoice (*r.encoding.format, r.encoding.kbps);
+    return "  hint: CODEC is Off; for " + juce::String (r.encoding.format->name) + " delivery try \""
+           + codecChoiceName (choice) + "\" (--set CODEC=" + juce::String (choice) + ")\n";
+}
+
+juce::var deliveryOf (const DeliveryOutcome& d, const Encoding& encoding)
 {
     juce::Array<juce::var> passes;
     for (const auto& p : d.passes)
@@ -94,6 +127,7 @@ juce::var deliveryOf (const DeliveryOutcome& d)
     o->setProperty ("met", d.met);
     o->setProperty ("reason", d.met ? juce::var() : juce::var (d.reason));
     o->setProperty ("deliveredPass", (int) d.deliveredPass + 1);
+    o->setProperty ("measuredAfterEncoding", encoding.isLossy() ? juce::var (encoding.describe()) : juce::var());
     o->setProperty ("passes", passes);
     return o;
 }
@@ -109,8 +143,9 @@ juce::var reportOf (const RenderResult& r)
     auto outputVar = loudnessOf (r.output);
     auto* output = outputVar.getDynamicObject();
     output->setProperty ("file", r.outputFile.getFullPathName());
-    output->setProperty ("sampleFormat", r.outputFormat.describe());
+    output->setProperty ("sampleFormat", r.encoding.isLossy() ? r.encoding.describe() : r.outputFormat.describe());
     output->setProperty ("dithered", r.dithered);
+    output->setProperty ("encoding", encodingOf (r));
 
     auto* readouts = new juce::DynamicObject();
     readouts->setProperty ("finalLongTermLufs", measured (r.readouts.finalLongTermLufs, 1));
@@ -133,7 +168,7 @@ juce::var reportOf (const RenderResult& r)
     auto* report = new juce::DynamicObject();
     report->setProperty ("input", inputVar);
     report->setProperty ("output", outputVar);
-    report->setProperty ("delivery", deliveryOf (r.delivery));
+    report->setProperty ("delivery", deliveryOf (r.delivery, r.encoding));
     report->setProperty ("readouts", readouts);
     report->setProperty ("settings", settings);
     report->setProperty ("sampleRateHz", r.sampleRate);
@@ -175,7 +210,7 @@ juce::String summaryOf (const RenderResult& r)
         rate << " via " << juce::String (r.processingRate, 0) << " Hz";
     juce::String text;
     text << "wrote " << r.outputFile.getFullPathName() << " (" << (r.channels == 1 ? "mono" : "stereo") << ", " << rate
-         << ", " << r.outputFormat.describe() << (r.dithered ? " dithered" : "") << ", "
+         << ", " << formatText (r) << ", "
          << juce::String (r.durationSeconds(), 2) << " s, " << juce::String (r.speed(), 1) << "x real time)\n";
     auto line = [&text] (const char* name, const LoudnessStats& s) {
         text << "  " << name << lufsText (s.integratedLufs, "LUFS") << ", range " << lufsText (s.loudnessRangeLu, "LU")
@@ -188,7 +223,9 @@ juce::String summaryOf (const RenderResult& r)
          << "), " << lufsText (r.output.truePeakDbtp, "dBTP") << " (ceiling " << juce::String (d.goal.ceilingDbtp, 1)
          << "), " << juce::String ((int) passes) << (passes == 1 ? " pass" : " passes")
          << (d.deliveredPass + 1 < passes ? " (pass " + juce::String ((int) d.deliveredPass + 1) + " written)" : juce::String())
-         << ", range " << lufsText (r.output.loudnessRangeLu, "LU") << "\n";
+         << ", range " << lufsText (r.output.loudnessRangeLu, "LU")
+         << (r.encoding.isLossy() ? ", measured decoded after " + r.encoding.describe() : juce::String()) << "\n"
+         << codecHint (r);
     return text;
 }
 
