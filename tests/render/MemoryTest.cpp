@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +12,9 @@ using namespace tavrin::render::test;
 
 namespace
 {
-// Runs the renderer binary; returns its peak resident memory in MB, or -1 when it failed.
-double peakMegabytesOfRender (const juce::StringArray& args)
+// Runs the renderer binary, with `feed` writing its stdin when given (stdout then goes nowhere);
+// returns its peak resident memory in MB, or -1 when it failed.
+double peakMegabytesOfRender (const juce::StringArray& args, const std::function<void (int fd)>& feed = {})
 {
     std::vector<std::string> strings { TAVRIN_RENDER_BINARY, "--quiet" };
     for (const auto& a : args)
@@ -21,11 +24,29 @@ double peakMegabytesOfRender (const juce::StringArray& args)
         argv.push_back (s.data());
     argv.push_back (nullptr);
 
+    int input[2] = { -1, -1 };
+    if (feed && pipe (input) != 0)
+        return -1.0;
     const pid_t pid = fork();
     if (pid == 0)
     {
+        if (feed)
+        {
+            dup2 (input[0], STDIN_FILENO);
+            close (input[0]);
+            close (input[1]);
+            const int devNull = open ("/dev/null", O_WRONLY);
+            dup2 (devNull, STDOUT_FILENO);
+        }
         execv (argv[0], argv.data());
         _exit (127);
+    }
+    if (feed)
+    {
+        close (input[0]);
+        if (pid > 0)
+            feed (input[1]);
+        close (input[1]);
     }
     int status = 0;
     rusage usage {};
@@ -72,4 +93,39 @@ TEST (Memory, DoesNotGrowWithTheFilesLength)
     ASSERT_GT (longMb, 0.0);
     std::cout << "peak memory: 10 s " << shortMb << " MB, 100 s " << longMb << " MB\n";
     EXPECT_LT (longMb - shortMb, 5.0) << "10 s: " << shortMb << " MB, 100 s: " << longMb << " MB";
+}
+
+// A stream of any length runs in the same memory: an hour through a pipe needs no more than five
+// minutes.
+TEST (Memory, StreamStaysFlatForAnHour)
+{
+    const auto feedNoise = [] (int minutes) {
+        return [minutes] (int fd) {
+            std::vector<std::int16_t> chunk (2 * 48000);
+            std::uint32_t state = 12345u;
+            for (int second = 0; second < minutes * 60; ++second)
+            {
+                for (auto& s : chunk)
+                {
+                    state = state * 1664525u + 1013904223u;
+                    s = (std::int16_t) (((std::int32_t) (state >> 16) - 32768) / 8); // about -23 dBFS RMS
+                }
+                const auto* bytes = reinterpret_cast<const char*> (chunk.data());
+                for (size_t done = 0, size = chunk.size() * sizeof (std::int16_t); done < size;)
+                {
+                    const auto n = write (fd, bytes + done, size - done);
+                    if (n <= 0)
+                        return;
+                    done += (size_t) n;
+                }
+            }
+        };
+    };
+    const juce::StringArray args { "--raw", "s16le", "--rate", "48000", "--channels", "2", "-", "-" };
+    const double shortMb = peakMegabytesOfRender (args, feedNoise (5));
+    const double hourMb = peakMegabytesOfRender (args, feedNoise (60));
+    ASSERT_GT (shortMb, 0.0);
+    ASSERT_GT (hourMb, 0.0);
+    std::cout << "peak memory of a stream: 5 min " << shortMb << " MB, 60 min " << hourMb << " MB\n";
+    EXPECT_LT (hourMb - shortMb, 5.0);
 }

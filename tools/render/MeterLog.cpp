@@ -1,5 +1,7 @@
 #include "MeterLog.h"
 
+#include "RenderError.h"
+
 #include <cmath>
 
 namespace tavrin::render
@@ -18,9 +20,32 @@ juce::String number (double value, int decimals)
 }
 } // namespace
 
-MeterLog::MeterLog (const juce::File& target) : file (target, "meter log")
+namespace
 {
-    file.stream() << MeterReadings::columnNames().joinIntoString (",") << "\n";
+std::unique_ptr<juce::FileOutputStream> openLive (const juce::File& target)
+{
+    auto out = std::make_unique<juce::FileOutputStream> (target);
+    if (out->failedToOpen() || ! out->setPosition (0) || out->truncate().failed())
+        throw RenderError { "cannot write the meter log " + target.getFullPathName() };
+    return out;
+}
+} // namespace
+
+MeterLog::MeterLog (const juce::File& target, Mode mode)
+    : pending (mode == Mode::pending ? std::make_unique<PendingFile> (target, "meter log") : nullptr),
+      live (mode == Mode::live ? openLive (target) : nullptr),
+      stream (pending ? pending->stream() : *live)
+{
+    stream << MeterReadings::columnNames().joinIntoString (",") << "\n";
+    stream.flush();
+}
+
+void MeterLog::commit()
+{
+    if (pending)
+        pending->commit();
+    else
+        live->flush();
 }
 
 void MeterLog::write (const MeterRow& row)
@@ -31,6 +56,8 @@ void MeterLog::write (const MeterRow& row)
     for (const float db : row.gainReductionDb)
         line << "," << number (db, 2);
     line << "," << row.freezeGate << "," << row.secondIndicator << "\n";
-    file.stream() << line;
+    stream << line;
+    if (live)
+        stream.flush();
 }
 } // namespace tavrin::render

@@ -10,12 +10,22 @@ namespace tavrin::render
 class MeterLog
 {
 public:
-    explicit MeterLog (const juce::File& target);
+    // Pending: the log appears whole at commit(). Live (a stream): written in place, each row
+    // flushed as it comes, so that a dashboard can follow it.
+    enum class Mode
+    {
+        pending,
+        live
+    };
+
+    explicit MeterLog (const juce::File& target, Mode mode = Mode::pending);
 
     void write (const MeterRow& row);
-    void commit() { file.commit(); }
+    void commit();
 
 private:
-    PendingFile file;
+    std::unique_ptr<PendingFile> pending;
+    std::unique_ptr<juce::FileOutputStream> live;
+    juce::OutputStream& stream;
 };
 } // namespace tavrin::render

@@ -30,11 +30,16 @@ void raise (double& maximum, float value)
 MeterReadings::MeterReadings (double rate, juce::int64 programmeFrames, int delay)
     : sampleRate (rate), firstWindow (delay / kHop + 1), delayFrames (delay)
 {
-    // Windows end at multiples of the hop; rows for those ending after the dropped delay and
-    // no later than the end of the programme.
-    rowCount = std::max<juce::int64> (0, (programmeFrames + delay) / kHop - firstWindow + 1);
+    setProgrammeFrames (programmeFrames);
     const double none = std::numeric_limits<double>::quiet_NaN();
     summary = { none, none, none, 0 };
+}
+
+void MeterReadings::setProgrammeFrames (juce::int64 programmeFrames)
+{
+    // Windows end at multiples of the hop; rows for those ending after the dropped delay and
+    // no later than the end of the programme.
+    rowCount = std::max<juce::int64> (0, (programmeFrames + delayFrames) / kHop - firstWindow + 1);
 }
 
 juce::StringArray MeterReadings::columnNames()

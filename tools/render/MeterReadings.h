@@ -41,6 +41,9 @@ class MeterReadings : public ProcessorTap
 public:
     MeterReadings (double sampleRate, juce::int64 programmeFrames, int delayFrames);
 
+    // For a stream, whose length is known only at its end: before the last frames are processed.
+    void setProgrammeFrames (juce::int64 programmeFrames);
+
     void addListener (std::function<void (const MeterRow&)> listener) { listeners.push_back (std::move (listener)); }
 
     juce::int64 nextStop() const override;

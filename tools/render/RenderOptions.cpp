@@ -49,6 +49,30 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
+// What a stream ("-" as input or output) can and cannot do.
+bool checkStreamOptions (const RenderOptions& o, juce::String& error)
+{
+    if (! o.isStream())
+    {
+        if (o.raw || o.rawRate > 0.0 || o.rawChannels > 0)
+            error = "--raw, --rate and --channels are for streams: use - as the input or the output";
+        return error.isEmpty();
+    }
+    const bool toStdout = o.outputPath == "-";
+    if (o.raw.has_value() != (o.rawRate > 0.0 && o.rawChannels > 0))
+        error = o.raw ? "--raw needs --rate and --channels" : "--rate and --channels need --raw";
+    else if (o.targetLufs || o.ceilingDbtp)
+        error = "a stream runs one pass, as the plug-in: --target and --ceiling need delivery passes on a file";
+    else if (o.plotPath.isNotEmpty())
+        error = "--plot is for files: a stream draws no plot";
+    else if (o.meterLogPath == "-" || (toStdout && o.reportPath == "-"))
+        error = juce::String (o.meterLogPath == "-" ? "--meter-log -" : "--report -")
+                + " is refused: stdout carries the audio of a stream";
+    else if (! toStdout && ! o.raw && ! o.outputPath.endsWithIgnoreCase (".wav"))
+        error = "a stream writes WAV (or raw PCM with --raw): give - or a .wav output";
+    return error.isEmpty();
+}
+
 juce::String formatValue (float v)
 {
     return juce::String (v, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
@@ -169,6 +193,39 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             o.nativeRate = true;
         else if (a == "--no-align")
             o.align = false;
+        else if (a == "--align")
+            o.alignStream = true;
+        else if (a == "--raw")
+        {
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            o.raw = rawEncodingNamed (*v);
+            if (! o.raw)
+            {
+                error = "--raw must be s16le, s24le or f32le, got \"" + *v + "\"";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--rate" || a == "--channels")
+        {
+            const bool rate = a == "--rate";
+            const int least = rate ? 1000 : 1, most = rate ? 768000 : 2;
+            auto v = needValue (a);
+            if (! v)
+                return std::nullopt;
+            const auto n = parseNumber (*v);
+            if (! n || *n != std::floor (*n) || *n < least || *n > most)
+            {
+                error = a + " must be a whole number from " + juce::String (least) + " to " + juce::String (most)
+                        + ", got \"" + *v + "\"";
+                return std::nullopt;
+            }
+            if (rate)
+                o.rawRate = *n;
+            else
+                o.rawChannels = (int) *n;
+        }
         else if (a == "-q" || a == "--quiet")
             o.quiet = true;
         else if (a == "--bits")
@@ -248,7 +305,12 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             return std::nullopt;
         }
         o.outputPath = positional.isEmpty() ? juce::String (kDefaultDemoOutput) : positional[0];
-        return checkBitrate() ? std::optional (o) : std::nullopt;
+        if (o.isStream())
+        {
+            error = "--demo writes a file, not a stream";
+            return std::nullopt;
+        }
+        return checkBitrate() && checkStreamOptions (o, error) ? std::optional (o) : std::nullopt;
     }
 
     if (o.isBatch())
@@ -259,7 +321,12 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             return std::nullopt;
         }
         o.inputPaths = positional;
-        return checkBitrate() ? std::optional (o) : std::nullopt;
+        if (o.isStream())
+        {
+            error = "a stream is one input: - cannot be part of a batch";
+            return std::nullopt;
+        }
+        return checkBitrate() && checkStreamOptions (o, error) ? std::optional (o) : std::nullopt;
     }
 
     if (positional.size() != 2)
@@ -271,7 +338,9 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
     }
     o.inputPaths.add (positional[0]);
     o.outputPath = positional[1];
-    return checkBitrate() ? std::optional (o) : std::nullopt;
+    if (! checkBitrate() || ! checkStreamOptions (o, error))
+        return std::nullopt;
+    return o;
 }
 
 juce::String usageText()
@@ -283,6 +352,8 @@ juce::String usageText()
         "  tavrinq7s-render [options] --demo [OUTPUT]     render the built-in demo programme\n"
         "                                                 (default output: ")
         + kDefaultDemoOutput + ")\n"
+        "  tavrinq7s-render [options] - -                 stream: WAV on stdin, processed WAV on\n"
+        "                                                 stdout (either may be a file)\n"
         "\n"
         "INPUT may be any audio file, or video with an audio track, that FFmpeg's libraries decode\n"
         "(WAV, AIFF and FLAC are read bit-exact). Mono runs as L = R and is written back as mono;\n"
@@ -330,6 +401,13 @@ juce::String usageText()
         "                      (with -o, --meter-log and --plot name folders)\n"
         "  -q, --quiet         no progress bar and no summary\n"
         "\n"
+        "Streams (- as input or output): one pass, as the plug-in, block by block:\n"
+        "  --align             drop the path delay (1378 samples at 48 kHz) from the start;\n"
+        "                      the tail is flushed with silence at the end either way\n"
+        "  --raw s16le|s24le|f32le --rate R --channels C\n"
+        "                      headerless PCM in and out instead of WAV\n"
+        "  --meter-log FILE    written and flushed row by row while the stream runs\n"
+        "\n"
         "  --list-params       list the parameters with range, step and default\n"
         "  --demo              process the built-in demo programme (about 30 s)\n"
         "  -h, --help          show this help\n"
@@ -338,7 +416,8 @@ juce::String usageText()
         + "\n"
           "Exit status: 0 done; 1 a render failed; 2 bad command line or setup; 3 written, but the\n"
           "delivery target was not met (too short or too quiet to measure, digital silence, or the\n"
-          "pass limit reached: the pass nearest the target is written and the reason printed).\n";
+          "pass limit reached: the pass nearest the target is written and the reason printed);\n"
+          "4 a stream's reader went away.\n";
 }
 
 juce::String parameterListText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileWriter.h"
+#include "PcmStream.h"
 #include "PresetOptions.h"
 
 #include <juce_core/juce_core.h>
@@ -19,6 +20,7 @@ struct RenderOptions
     int blockSize = 512;
     bool nativeRate = false;         // --native-rate: run at the file's rate instead of converting to 48 kHz
     bool align = true;               // --no-align clears it
+    bool alignStream = false;        // --align: a stream drops the path delay too
     bool quiet = false;
     bool singlePass = false;         // --single-pass: the plug-in's own output, no delivery passes
     std::optional<double> targetLufs;  // --target: delivery loudness (default: "LUFS Target")
@@ -35,10 +37,16 @@ struct RenderOptions
     std::vector<std::pair<juce::String, float>> parameterValues; // --set ID=VALUE, in order
     PresetOptions presets;
 
+    std::optional<PcmEncoding> raw;  // --raw: headerless PCM in and out of a stream
+    double rawRate = 0.0;            // --rate
+    int rawChannels = 0;             // --channels
+
     int jobs = 0;                    // --jobs N: files rendered at once in a batch (0: one per core)
     bool pipelined = true;           // each render on three threads; off for parallel batch jobs
 
     bool isBatch() const noexcept { return outputFolder.isNotEmpty(); }
+    // Stream mode: "-" as the input or the output.
+    bool isStream() const { return inputPaths.contains ("-") || outputPath == "-"; }
 };
 
 // The program's arguments (argv[1] on) as strings. The framework's strings assume valid UTF-8

@@ -56,13 +56,18 @@ void PassFiles::commit()
         plot->commit();
 }
 
-std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const PassSetup& setup)
+std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const RenderOptions& options, const juce::MemoryBlock* sessionState)
 {
     auto processor = std::make_unique<TavrinQ7AudioProcessor>();
-    if (setup.sessionState != nullptr)
-        processor->setStateInformation (setup.sessionState->getData(), (int) setup.sessionState->getSize());
-    applyParameterValues (*processor, setup.options.parameterValues);
+    if (sessionState != nullptr)
+        processor->setStateInformation (sessionState->getData(), (int) sessionState->getSize());
+    applyParameterValues (*processor, options.parameterValues);
     return processor;
+}
+
+std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const PassSetup& setup)
+{
+    return makeProcessor (setup.options, setup.sessionState);
 }
 
 PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String& progressLabel, Progress& progress)

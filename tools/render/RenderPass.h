@@ -59,6 +59,7 @@ struct PassRun
 };
 
 // The processor as the options set it up: the session state, then the --set values.
+std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const RenderOptions& options, const juce::MemoryBlock* sessionState);
 std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const PassSetup& setup);
 
 // Streams the whole source from its start through a fresh processor into pending files, converting

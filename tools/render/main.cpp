@@ -1,6 +1,7 @@
 #include "Batch.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
+#include "StreamRender.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,5 +31,7 @@ int main (int argc, char** argv)
     }
     if (tavrin::render::isSessionCommand (*options))
         return tavrin::render::runSessionCommand (*options);
+    if (options->isStream())
+        return tavrin::render::runStream (*options);
     return options->isBatch() ? tavrin::render::runBatch (*options) : tavrin::render::runRender (*options);
 }
