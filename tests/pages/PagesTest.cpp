@@ -13,6 +13,7 @@
 #include <functional>
 #include <new>
 #include <thread>
+#include <vector>
 
 using namespace tavrin::test;
 using Rect = juce::Rectangle<int>;
@@ -181,6 +182,36 @@ TEST (Pages, ButtonFacesFitTheirSlots)
         for (const auto& e : edges)
             EXPECT_TRUE (sameRgb (pixel (image, e.x, e.y), olventColours::blueGrey))
                 << e.toString() << " " << pixel (image, e.x, e.y).toDisplayString (true);
+    }
+}
+
+// A knob reads "0.0", never "-0.0", however close below zero its value is; no legal value of
+// any knob reads as a negative zero.
+TEST (Pages, KnobTextsShowNoNegativeZero)
+{
+    PageFixture<ProcessingTab> processing;
+    PageFixture<LoudnessTab> loudness;
+    std::vector<std::pair<juce::String, juce::Slider*>> knobs;
+    for (int i = 0; i < ProcessingTab::knobCount; ++i)
+        knobs.push_back ({ "PROCESSING knob " + juce::String (i), &processing.page->getKnob (i).slider });
+    for (int i = 0; i < LoudnessTab::knobCount; ++i)
+        knobs.push_back ({ "LOUDNESS knob " + juce::String (i), &loudness.page->getKnob (i).slider });
+
+    auto isNegativeZero = [] (const juce::String& text) {
+        const auto number = text.initialSectionContainingOnly ("-0123456789.");
+        return number.startsWithChar ('-') && number.containsOnly ("-0.");
+    };
+    for (auto& [name, knob] : knobs)
+    {
+        SCOPED_TRACE (name.toStdString());
+        if (knob->getMinimum() <= 0.0 && knob->getMaximum() >= 0.0)
+        {
+            for (const double v : { -0.04, -0.0, 0.0 })
+                EXPECT_EQ (knob->getTextFromValue (v), knob->getTextFromValue (0.0)) << v;
+        }
+        const double step = knob->getInterval() > 0.0 ? knob->getInterval() : 0.01;
+        for (double v = knob->getMinimum(); v <= knob->getMaximum() + 1.0e-9; v += step)
+            EXPECT_FALSE (isNegativeZero (knob->getTextFromValue (v))) << v << ": " << knob->getTextFromValue (v);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "MeterLog.h"
 
+#include "processor/DecimalText.h"
+
 #include <cmath>
 
 namespace tavrin::render
@@ -12,9 +14,7 @@ juce::String number (double value, int decimals)
         return "nan";
     if (std::isinf (value))
         return value < 0 ? "-inf" : "inf";
-    const double scale = std::pow (10.0, decimals);
-    const double rounded = std::round (value * scale) / scale;
-    return juce::String (rounded == 0.0 ? 0.0 : rounded, decimals); // no "-0.00"
+    return decimalText (value, decimals);
 }
 } // namespace
 
