@@ -108,7 +108,7 @@ TEST (GRMeter, ReadoutAndBarDepth)
         OlventGRMeter meter ([&v] { return v; }, "LIM", " dB", c.rangeDb);
         meter.setSize (88, 286);
         meter.poll();
-        EXPECT_EQ (meter.getValueText(), juce::String (c.text));
+        EXPECT_EQ (meter.getValueText(), c.text);
         const auto image = snapshot (meter);
         const int x = 44, y0 = 22; // bar at ((88 - 35) / 2, 15 + 7)
         const auto blue = over (olventColours::softblack, olventColours::blue);
@@ -124,7 +124,7 @@ TEST (GRMeter, ReadoutAndBarDepth)
 }
 
 // Gain-reduction and loudness read-outs show a value that rounds to zero as "+0.0", never as
-// "-0.0" (nor "+-0.0" for a negative zero).
+// "-0.0" (nor "+-0.0" for a negative zero). Halves round away from zero, as in the meter log.
 TEST (Readouts, ZeroHasNoMinusSign)
 {
     struct Case
