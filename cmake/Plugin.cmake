@@ -112,7 +112,7 @@ add_executable(tavrinq7s-render ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
 target_link_libraries(tavrinq7s-render PRIVATE tavrin_render)
 set_target_properties(tavrinq7s-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# Screenshots of the editor's pages with audio running (tools/screenshot-pages.sh).
+# Screenshots of the editor's pages before audio and with audio running (tools/screenshot-pages.sh).
 add_executable(tavrinq7s-page-shots
     ${CMAKE_SOURCE_DIR}/tools/screenshots/PageShots.cpp
     ${CMAKE_SOURCE_DIR}/tools/render/DemoProgramme.cpp)
@@ -162,7 +162,7 @@ if(TAVRIN_BUILD_TESTS)
     add_executable(tavrin_pages_tests ${TAVRIN_PAGES_TESTS})
     target_link_libraries(tavrin_pages_tests PRIVATE tavrin_shared_code GTest::gtest)
     gtest_discover_tests(tavrin_pages_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
-    # The pages in a real window with audio running: build/page-shots/*.png.
+    # The pages in a real window before audio and with audio running: build/page-shots/*.png.
     add_test(NAME page_screenshots COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot-pages.sh
         ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/page-shots)
     set_tests_properties(page_screenshots PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK virtual_display)

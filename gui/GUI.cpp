@@ -114,7 +114,8 @@ void GUI::initTabs()
     tabs->setOutline (0);
     tabs->setColour (juce::TabbedComponent::backgroundColourId, olventColours::lightBlack);
     tabs->setColour (juce::TabbedComponent::outlineColourId, juce::Colours::transparentBlack);
-    tabs->setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colours::transparentBlack);
+    // On the bar, where its own drawing looks the colour up; its tab buttons inherit it from there.
+    tabs->getTabbedButtonBar().setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colours::transparentBlack);
     for (int i = 0; i < tabs->getNumTabs(); ++i)
         tabs->setTabBackgroundColour (i, olventColours::softblack);
     tabs->setTabBarDepth (tabBarDepth);

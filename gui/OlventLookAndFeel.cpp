@@ -349,7 +349,8 @@ void OlventLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphic
 
     g.fillRect (activeArea);
 
-    g.setColour (button.findColour (Bar::tabOutlineColourId));
+    // The outline colour is set on the bar (or the component holding it), not on each button.
+    g.setColour (button.findColour (Bar::tabOutlineColourId, true));
     auto edges = activeArea;
     if (orientation != Bar::TabsAtBottom) g.fillRect (edges.removeFromTop (1));
     if (orientation != Bar::TabsAtTop) g.fillRect (edges.removeFromBottom (1));

@@ -2,6 +2,7 @@
 
 #include "OlventColours.h"
 #include "OlventFonts.h"
+#include "meters/MeterScale.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ juce::String OlventLoudnessButton::getDisplayText() const
 {
     if (value <= floor - 1.0f)
         return "-Inf";
-    return (value >= 0.0f ? "+" : "") + juce::String (value, 1);
+    return meterScale::signedOneDecimal (value);
 }
 
 juce::Colour OlventLoudnessButton::getDisplayColour() const

@@ -9,6 +9,12 @@ namespace
 constexpr int kFittedFacePadding = 10;
 constexpr int kHitHeight = 40;
 constexpr float kHoverBrightening = 0.05f;
+
+// A width x height rectangle centred in bounds, shrunk to them where they are smaller.
+juce::Rectangle<int> fitCentred (juce::Rectangle<int> bounds, int width, int height)
+{
+    return bounds.withSizeKeepingCentre (juce::jmin (width, bounds.getWidth()), juce::jmin (height, bounds.getHeight()));
+}
 } // namespace
 
 OlventTextButton::OlventTextButton (const juce::String& offText, const juce::String& onText, bool shouldToggle)
@@ -29,13 +35,13 @@ int OlventTextButton::fittedFaceHeight() const noexcept
 juce::Rectangle<int> OlventTextButton::getFaceBounds() const
 {
     const int faceHeight = fitFaceToWords ? fittedFaceHeight() : getHeight();
-    return { (getWidth() - faceWidth) / 2, (getHeight() - faceHeight) / 2, faceWidth, faceHeight };
+    return fitCentred (getLocalBounds(), faceWidth, faceHeight);
 }
 
 juce::Rectangle<int> OlventTextButton::getHitBounds() const
 {
     const int hitHeight = fitFaceToWords ? fittedFaceHeight() : kHitHeight;
-    return { (getWidth() - faceWidth) / 2, (getHeight() - hitHeight) / 2, faceWidth, hitHeight };
+    return fitCentred (getLocalBounds(), faceWidth, hitHeight);
 }
 
 bool OlventTextButton::hitTest (int x, int y)
@@ -71,6 +77,6 @@ void OlventTextButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButt
     const float y0 = (float) (faceHeight / 2 + face.getY()) - (float) (n * lineHeight) * 0.5f;
 
     for (int j = 0; j < n; ++j)
-        g.drawFittedText (words[j], face.getX(), juce::roundToInt (y0) + j * lineHeight, faceWidth, lineHeight,
+        g.drawFittedText (words[j], face.getX(), juce::roundToInt (y0) + j * lineHeight, face.getWidth(), lineHeight,
                           juce::Justification::centred, 1);
 }

@@ -5,7 +5,8 @@
 #include <array>
 
 // A 95-pixel-wide rectangular button showing its caption one word per line, with separate captions
-// for the off and on (or up and pressed) states. Only its face reacts to the mouse.
+// for the off and on (or up and pressed) states. Only its face reacts to the mouse. The face is
+// centred in the button's bounds and shrinks to them where they are smaller.
 class OlventTextButton : public juce::Button
 {
 public:
@@ -22,7 +23,7 @@ public:
 
     OlventTextButton (const juce::String& offText, const juce::String& onText, bool toggles);
 
-    // The face rectangle that is drawn, and the one that takes clicks.
+    // The face rectangle that is drawn, and the one that takes clicks; both lie within the bounds.
     juce::Rectangle<int> getFaceBounds() const;
     juce::Rectangle<int> getHitBounds() const;
 

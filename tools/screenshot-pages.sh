@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Screenshots of the editor's three pages while the demo programme plays through the processor,
-# two per page a second apart, in a virtual X display. Fails when the meters of the processing
-# or loudness page did not move between their two shots.
+# Screenshots of the editor's three pages in a virtual X display: one per page before any audio
+# has been processed (PAGE-before-audio.png: empty meters, "-Inf" read-outs), then two per page
+# a second apart while the demo programme plays through the processor (PAGE-1.png, PAGE-2.png),
+# for PAGE processing, loudness and codec. Fails when the meters of the processing or loudness
+# page did not move between their two shots.
 #   tools/screenshot-pages.sh [build dir] [output dir]
 # Exit status 77 when xvfb-run is missing.
 set -euo pipefail

@@ -1,5 +1,7 @@
 #include "MeterScale.h"
 
+#include "../../processor/DecimalText.h"
+
 namespace meterScale
 {
 juce::String getdBString (float x)
@@ -7,13 +9,15 @@ juce::String getdBString (float x)
     if (x > 0.0f)
         return "+" + juce::String (x);
     if (x == 0.0f)
-        return "  " + juce::String (x);
+        return "  " + juce::String (0.0f); // also for -0
     return juce::String (x);
 }
 
 juce::String signedOneDecimal (float value)
 {
-    return (value >= 0.0f ? "+" : "") + juce::String (value, 1);
+    // The sign follows the value as shown: what rounds to zero reads "+0.0".
+    const double shown = tavrin::roundForText (value, 1);
+    return (shown >= 0.0 ? "+" : "") + juce::String (shown, 1);
 }
 
 int textWidth (const juce::Font& font, const juce::String& text)

@@ -8,7 +8,8 @@ namespace meterScale
 // The framework's plain number text; "+" before positive values, two spaces before 0.
 juce::String getdBString (float x);
 
-// One decimal place, "+" before values at or above 0.
+// One decimal place, rounded half away from zero; "+" before values that read 0.0 or more, so a
+// value just under zero reads "+0.0", never "-0.0".
 juce::String signedOneDecimal (float value);
 
 // Width of text set in font, in whole pixels.

@@ -52,6 +52,40 @@ TEST (Editor, BaseLayout)
     EXPECT_EQ (view.getVersionText(), "Version 1.0.21 Intel");
 }
 
+// The tabbed body sets the tab outline transparent: no tab, front or not, has a frame, and no line
+// runs along the bottom of the tab bar.
+TEST (Editor, TabsHaveNoOutline)
+{
+    TavrinQ7AudioProcessor processor;
+    auto editor = openEditor (processor);
+    auto& bar = editor->getView().getTabs()->getTabbedButtonBar();
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& tab = *bar.getTabButton (i);
+        const auto image = tab.createComponentSnapshot (tab.getLocalBounds(), true, 1.0f);
+        const int w = image.getWidth(), h = image.getHeight();
+        // Each edge pixel against its neighbour two pixels inside (the fill runs top to bottom).
+        struct Edge
+        {
+            juce::Point<int> edge, inside;
+            int tolerance;
+        };
+        for (const auto& e : { Edge { { 3, 0 }, { 3, 1 }, 4 }, Edge { { 0, h / 2 }, { 2, h / 2 }, 0 },
+                               Edge { { w - 1, h / 2 }, { w - 3, h / 2 }, 0 } })
+            EXPECT_TRUE (coloursClose (image.getPixelAt (e.edge.x, e.edge.y), image.getPixelAt (e.inside.x, e.inside.y),
+                                       e.tolerance))
+                << e.edge.toString() << " " << image.getPixelAt (e.edge.x, e.edge.y).toDisplayString (true) << " against "
+                << image.getPixelAt (e.inside.x, e.inside.y).toDisplayString (true);
+    }
+
+    auto& view = editor->getView();
+    const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    const auto barBottom = view.getLocalArea (&bar, bar.getLocalBounds()).getBottom() - 1;
+    EXPECT_TRUE (coloursClose (image.getPixelAt (900, barBottom), image.getPixelAt (900, barBottom - 2)))
+        << image.getPixelAt (900, barBottom).toDisplayString (true);
+}
+
 TEST (Editor, ScaleFollowsTheWidthAndIsReopened)
 {
     TavrinQ7AudioProcessor processor;

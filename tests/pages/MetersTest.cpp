@@ -1,7 +1,9 @@
 #include "PageTestUtils.h"
 
 #include "gui/OlventColours.h"
+#include "gui/OlventLoudnessButton.h"
 #include "gui/meters/LUFSMultiPaint.h"
+#include "gui/meters/MeterScale.h"
 #include "gui/meters/OlventGRMeter.h"
 #include "gui/meters/OlventLUFSReading.h"
 #include "gui/meters/OlventLabelledGateMeter.h"
@@ -118,6 +120,38 @@ TEST (GRMeter, ReadoutAndBarDepth)
         {
             EXPECT_TRUE (sameRgb (pixel (image, x, y0 + c.blueRows + 2), olventColours::lightBlack)) << c.valueDb;
         }
+    }
+}
+
+// Gain-reduction and loudness read-outs show a value that rounds to zero as "+0.0", never as
+// "-0.0" (nor "+-0.0" for a negative zero). Halves round away from zero, as in the meter log.
+TEST (Readouts, ZeroHasNoMinusSign)
+{
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
+    for (const auto& c : { Case { -0.04f, "+0.0" }, Case { -0.0f, "+0.0" }, Case { 0.0f, "+0.0" },
+                           Case { 0.04f, "+0.0" }, Case { -0.06f, "-0.1" }, Case { -0.25f, "-0.3" } })
+    {
+        SCOPED_TRACE (c.value);
+        EXPECT_EQ (meterScale::signedOneDecimal (c.value), juce::String (c.text));
+
+        float v = -5.0f;
+        OlventGRMeter meter ([&v] { return v; }, "LU G/R", " LU", -10.0f);
+        meter.poll();
+        v = c.value;
+        meter.poll();
+        EXPECT_EQ (meter.getValueText(), juce::String (c.text));
+
+        OlventLUFSReading reading ([&v] { return v; }, "INTEGRATED ");
+        reading.poll();
+        EXPECT_EQ (reading.getText(), juce::String ("INTEGRATED   ") + c.text + " LUFS");
+
+        OlventLoudnessButton button;
+        button.value = c.value;
+        EXPECT_EQ (button.getDisplayText(), juce::String (c.text));
     }
 }
 

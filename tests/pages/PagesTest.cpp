@@ -2,6 +2,7 @@
 
 #include "gui/CodecTab.h"
 #include "gui/LoudnessTab.h"
+#include "gui/OlventColours.h"
 #include "gui/ProcessingTab.h"
 #include "processor/PluginProcessor.h"
 #include "processor/StateIDs.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <new>
 #include <thread>
+#include <vector>
 
 using namespace tavrin::test;
 using Rect = juce::Rectangle<int>;
@@ -140,6 +142,77 @@ TEST (CodecTab, LayoutAtBaseSize)
         EXPECT_EQ (page.getChoice (i).getBounds(), Rect (153, rowY[i], 684, 55)) << i;
     EXPECT_EQ (page.getMonoBassButton().getBounds(), Rect (153, 392, 684, 41));
     EXPECT_EQ (page.getLogo().getBounds(), Rect (10, 506, 970, 67));
+}
+
+// The faces of the levels toggles and of the adjustment buttons lie whole inside their slots:
+// all four outline edges are drawn, so none is cut off by the component's bounds.
+TEST (Pages, ButtonFacesFitTheirSlots)
+{
+    PageFixture<ProcessingTab> processing;
+    PageFixture<LoudnessTab> loudness;
+    struct Case
+    {
+        const char* name;
+        juce::Component& page;
+        juce::Component& button;
+        Rect face; // in the button's own coordinates
+    };
+    const Case cases[] = {
+        // 95 x 25 in a 207 x 21 slot: as high as the slot, centred across it.
+        { "Input", *processing.page, processing.page->getLevels().getToggle(), Rect (56, 0, 95, 21) },
+        // 95 x 25 in a 207 x 50 slot: whole, centred.
+        { "Output", *loudness.page, loudness.page->getLevels().getToggle(), Rect (56, 12, 95, 25) },
+        // 95 x 43 in 90 x 43: as wide as the slot, like "CODEC Off" above it.
+        { "Detail", *processing.page, processing.page->getDetailButton(), Rect (0, 0, 90, 43) },
+        { "CODEC Off", *processing.page, processing.page->getCodecButton(), Rect (0, 0, 90, 43) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (auto* textButton = dynamic_cast<OlventTextButton*> (&c.button))
+        {
+            EXPECT_EQ (textButton->getFaceBounds(), c.face);
+        }
+
+        const auto image = snapshot (c.page);
+        const auto face = c.page.getLocalArea (&c.button, c.face);
+        const auto centre = face.getCentre();
+        const juce::Point<int> edges[] = { { centre.x, face.getY() }, { centre.x, face.getBottom() - 1 },
+                                           { face.getX(), centre.y }, { face.getRight() - 1, centre.y } };
+        for (const auto& e : edges)
+            EXPECT_TRUE (sameRgb (pixel (image, e.x, e.y), olventColours::blueGrey))
+                << e.toString() << " " << pixel (image, e.x, e.y).toDisplayString (true);
+    }
+}
+
+// A knob reads "0.0", never "-0.0", however close below zero its value is; no legal value of
+// any knob reads as a negative zero.
+TEST (Pages, KnobTextsShowNoNegativeZero)
+{
+    PageFixture<ProcessingTab> processing;
+    PageFixture<LoudnessTab> loudness;
+    std::vector<std::pair<juce::String, juce::Slider*>> knobs;
+    for (int i = 0; i < ProcessingTab::knobCount; ++i)
+        knobs.push_back ({ "PROCESSING knob " + juce::String (i), &processing.page->getKnob (i).slider });
+    for (int i = 0; i < LoudnessTab::knobCount; ++i)
+        knobs.push_back ({ "LOUDNESS knob " + juce::String (i), &loudness.page->getKnob (i).slider });
+
+    auto isNegativeZero = [] (const juce::String& text) {
+        const auto number = text.initialSectionContainingOnly ("-0123456789.");
+        return number.startsWithChar ('-') && number.containsOnly ("-0.");
+    };
+    for (auto& [name, knob] : knobs)
+    {
+        SCOPED_TRACE (name.toStdString());
+        if (knob->getMinimum() <= 0.0 && knob->getMaximum() >= 0.0)
+        {
+            for (const double v : { -0.04, -0.0, 0.0 })
+                EXPECT_EQ (knob->getTextFromValue (v), knob->getTextFromValue (0.0)) << v;
+        }
+        const double step = knob->getInterval() > 0.0 ? knob->getInterval() : 0.01;
+        for (double v = knob->getMinimum(); v <= knob->getMaximum() + 1.0e-9; v += step)
+            EXPECT_FALSE (isNegativeZero (knob->getTextFromValue (v))) << v << ": " << knob->getTextFromValue (v);
+    }
 }
 
 TEST (ProcessingTab, MultiMeterWindowFollowsTarget)

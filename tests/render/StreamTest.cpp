@@ -165,7 +165,9 @@ TEST (StreamMode, ClosedReaderAndBadHeaders)
     for (const auto& c : cases)
     {
         const auto cut = dir / "cut.stream";
-        cut.replaceWithData (whole.getData(), c.bytes);
+        cut.deleteFile();
+        ASSERT_TRUE (cut.create());
+        ASSERT_TRUE (cut.appendData (whole.getData(), c.bytes));
         const auto err = dir / "err.txt";
         EXPECT_EQ (shell (render() + " - - < " + cut.getFullPathName() + " > /dev/null 2> " + err.getFullPathName()), 1)
             << c.name;

@@ -1,6 +1,7 @@
 #include "MeterLog.h"
 
 #include "RenderError.h"
+#include "processor/DecimalText.h"
 
 #include <cmath>
 
@@ -14,14 +15,9 @@ juce::String number (double value, int decimals)
         return "nan";
     if (std::isinf (value))
         return value < 0 ? "-inf" : "inf";
-    const double scale = std::pow (10.0, decimals);
-    const double rounded = std::round (value * scale) / scale;
-    return juce::String (rounded == 0.0 ? 0.0 : rounded, decimals); // no "-0.00"
+    return decimalText (value, decimals);
 }
-} // namespace
 
-namespace
-{
 std::unique_ptr<juce::FileOutputStream> openLive (const juce::File& target)
 {
     auto out = std::make_unique<juce::FileOutputStream> (target);

@@ -1,10 +1,12 @@
-// Opens the editor in a real window, plays the demo programme through the processor in real
-// time on a thread of its own (as a host's audio thread would) and captures each tab page
-// twice, a second apart.
+// Opens the editor in a real window and captures each tab page once before any audio has been
+// processed (what a host on a stopped transport shows: empty meters, "-Inf" read-outs), then
+// plays the demo programme through the processor in real time on a thread of its own (as a
+// host's audio thread would) and captures each page twice, a second apart.
 //
 //   tavrinq7s-page-shots <output folder>
 //
-// Prints, per page, how many pixels differ between its two captures.
+// Writes <page>-before-audio.png, <page>-1.png and <page>-2.png for the pages processing,
+// loudness and codec. Prints, per page, how many pixels differ between its two captures.
 
 #include "../../processor/PluginProcessor.h"
 #include "../render/DemoProgramme.h"
@@ -19,6 +21,7 @@
 namespace
 {
 constexpr int kBlockSize = 512;
+constexpr int kBeforeAudioSettleMs = 1000;
 constexpr int kSettleMs = 2500;
 constexpr int kGapMs = 1000;
 
@@ -104,7 +107,7 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b)
     return n;
 }
 // The capture run, one step per timer expiry so that the message loop is never nested:
-// window up, audio running, each page selected and captured twice.
+// window up, each page captured before audio, then audio running and each page captured twice.
 class CaptureSession : private juce::Timer
 {
 public:
@@ -122,12 +125,17 @@ public:
         window.setVisible (true);
         tabs = findTabs (*editor);
 
-        feed.startThread (juce::Thread::Priority::highest);
+        for (int page = 0; page < pageNames.size(); ++page)
+        {
+            steps.push_back ({ 0, [this, page] { selectPage (page); } });
+            steps.push_back ({ kBeforeAudioSettleMs, [this, page] { captureBeforeAudio (page); } });
+        }
+        steps.push_back ({ 0, [this] { feed.startThread (juce::Thread::Priority::highest); } });
 
         for (int page = 0; page < pageNames.size(); ++page)
         {
             steps.push_back ({ 0, [this, page] { selectPage (page); } });
-            steps.push_back ({ kSettleMs, [this, page] { first = capture (*editor, shotFile (page, 1)); } });
+            steps.push_back ({ kSettleMs, [this, page] { first = capture (*editor, shotFile (page, "1")); } });
             steps.push_back ({ kGapMs, [this, page] { compareWithFirst (page); } });
         }
         startTimer (1);
@@ -167,14 +175,20 @@ private:
             result = 1;
     }
 
-    juce::File shotFile (int page, int index) const
+    juce::File shotFile (int page, const juce::String& suffix) const
     {
-        return folder.getChildFile (pageNames[page] + "-" + juce::String (index) + ".png");
+        return folder.getChildFile (pageNames[page] + "-" + suffix + ".png");
+    }
+
+    void captureBeforeAudio (int page)
+    {
+        if (! capture (*editor, shotFile (page, "before-audio")).isValid())
+            result = 1;
     }
 
     void compareWithFirst (int page)
     {
-        const auto second = capture (*editor, shotFile (page, 2));
+        const auto second = capture (*editor, shotFile (page, "2"));
         const int changed = countDifferentPixels (first, second);
         std::printf ("%s: %d pixels changed in 1 s\n", pageNames[page].toRawUTF8(), changed);
         // The codec page has no meters; the other two must show the audio moving.
