@@ -112,7 +112,7 @@ TEST (Formats, ReadWriteAndBitDepthTable)
 TEST (Formats, RefusedInputsAndOutputsLeaveNothingBehind)
 {
     ScratchFolder dir ("refused");
-    writeFile (dir / "six.wav", noise (6, 4800), 48000.0, 24);
+    (dir / "cut.mp3").replaceWithText ("ID3 and nothing after it");
     writeFile (dir / "stereo.wav", noise (2, 4800), 48000.0, 24);
     struct Case
     {
@@ -120,9 +120,9 @@ TEST (Formats, RefusedInputsAndOutputsLeaveNothingBehind)
         const char* output;
     };
     const Case cases[] = {
-        { { (dir / "six.wav").getFullPathName(), (dir / "out.wav").getFullPathName() }, "out.wav" },
+        { { (dir / "cut.mp3").getFullPathName(), (dir / "out.wav").getFullPathName() }, "out.wav" },
         { { "--bits", "32f", (dir / "stereo.wav").getFullPathName(), (dir / "out.flac").getFullPathName() }, "out.flac" },
-        { { (dir / "stereo.wav").getFullPathName(), (dir / "out.ogg").getFullPathName() }, "out.ogg" },
+        { { (dir / "stereo.wav").getFullPathName(), (dir / "out.txt").getFullPathName() }, "out.txt" },
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "Delivery.h"
 #include "MediaFileReader.h"
 #include "MediaFileWriter.h"
+#include "MediaFixtures.h"
 
 using namespace tavrin::render;
 using namespace tavrin::render::test;
@@ -86,4 +87,28 @@ TEST (MediaDelivery, LossyOutputsMeetTheGoalDecoded)
         std::cout << c.output << ": " << decoded.stats.integratedLufs << " LUFS, " << decoded.stats.truePeakDbtp
                   << " dBTP decoded, " << json["delivery"]["passes"].getArray()->size() << " passes" << std::endl;
     }
+}
+
+// The speech of a video file, delivered for broadcast; a surround WAV comes out stereo.
+TEST (MediaDelivery, VideoSpeechAndSurroundSources)
+{
+    ScratchFolder dir ("media-video");
+    const auto video = dir / "interview.mp4";
+    ASSERT_EQ (writeMediaFile (video, { { { "aac", atLoudness (speech (15, 0.25f), -27.0), 48000, 192000 } }, 15.0, {}, {} }), "");
+    const auto delivered = dir / "interview.wav";
+    const auto report = dir / "report.json";
+    ASSERT_EQ (runCommand ({ "--target", "-23", "--report", report.getFullPathName(), video.getFullPathName(),
+                             delivered.getFullPathName() }), 0) << report.loadFileAsString();
+    const auto written = readFile (delivered);
+    EXPECT_EQ (written.audio.getNumSamples(), 15 * 48000);
+    EXPECT_NEAR (measure (written).integratedLufs, -23.0, kLoudnessToleranceLu);
+    EXPECT_LE (measure (written).truePeakDbtp, -1.0);
+    EXPECT_EQ (readJson (report)["input"]["format"].toString().upToFirstOccurrenceOf (",", false, false), "AAC");
+
+    const auto surround = dir / "surround.wav";
+    writeFile (surround, noise (6, 48000), 48000.0, 24);
+    ASSERT_EQ (runCommand ({ "--single-pass", surround.getFullPathName(), (dir / "stereo.wav").getFullPathName() }), 0);
+    const auto stereo = readFile (dir / "stereo.wav");
+    EXPECT_EQ (stereo.audio.getNumChannels(), 2);
+    EXPECT_EQ (stereo.audio.getNumSamples(), 48000);
 }

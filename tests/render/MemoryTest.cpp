@@ -95,7 +95,7 @@ TEST (Memory, DoesNotGrowWithTheFilesLength)
     EXPECT_LT (longMb - shortMb, 5.0) << "10 s: " << shortMb << " MB, 100 s: " << longMb << " MB";
 }
 
-// A stream of any length runs in the same memory: an hour through a pipe needs no more than five
+// A stream of any length runs in the same memory: an hour through a pipe needs no more than three
 // minutes.
 TEST (Memory, StreamStaysFlatForAnHour)
 {
@@ -122,10 +122,10 @@ TEST (Memory, StreamStaysFlatForAnHour)
         };
     };
     const juce::StringArray args { "--raw", "s16le", "--rate", "48000", "--channels", "2", "-", "-" };
-    const double shortMb = peakMegabytesOfRender (args, feedNoise (5));
+    const double shortMb = peakMegabytesOfRender (args, feedNoise (3));
     const double hourMb = peakMegabytesOfRender (args, feedNoise (60));
     ASSERT_GT (shortMb, 0.0);
     ASSERT_GT (hourMb, 0.0);
-    std::cout << "peak memory of a stream: 5 min " << shortMb << " MB, 60 min " << hourMb << " MB\n";
+    std::cout << "peak memory of a stream: 3 min " << shortMb << " MB, 60 min " << hourMb << " MB\n";
     EXPECT_LT (hourMb - shortMb, 5.0);
 }

@@ -8,9 +8,13 @@ namespace tavrin::render
 {
 namespace
 {
-bool readExactly (const juce::File& file)
+// WAV, AIFF and FLAC in mono or stereo: more channels are mixed down by FFmpeg's reader.
+bool readExactly (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    return file.hasFileExtension ("wav;aiff;aif;flac");
+    if (! file.hasFileExtension ("wav;aiff;aif;flac"))
+        return false;
+    std::unique_ptr<juce::AudioFormatReader> probe (formats.createReaderFor (file));
+    return probe == nullptr || probe->numChannels <= 2;
 }
 } // namespace
 
@@ -22,10 +26,10 @@ InputFile openInput (const juce::File& file, int audioStream)
         throw RenderError { "input is a folder, not an audio file: " + file.getFullPathName() };
 
     InputFile input;
-    if (audioStream < 0 && readExactly (file))
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    if (audioStream < 0 && readExactly (formats, file))
     {
-        juce::AudioFormatManager formats;
-        registerAudioFormats (formats);
         auto reader = std::make_unique<AudioFileReader> (formats, file);
         input.lossy = reader->isLossy();
         input.source = std::move (reader);
