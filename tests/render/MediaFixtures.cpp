@@ -265,6 +265,17 @@ void writeGarbage (const juce::File& file, int bytes, int64_t seed)
     file.replaceWithData (block.getData(), block.getSize());
 }
 
+void writeDamagedCopy (const juce::File& source, const juce::File& destination, int bytes, int64_t seed)
+{
+    juce::MemoryBlock data;
+    source.loadFileAsData (data);
+    juce::Random random (seed);
+    const auto start = data.getSize() / 2;
+    for (size_t i = start; i < std::min (data.getSize(), start + (size_t) bytes); ++i)
+        data[i] = (char) random.nextInt (256);
+    destination.replaceWithData (data.getData(), data.getSize());
+}
+
 void writeFirstHalf (const juce::File& source, const juce::File& destination)
 {
     juce::MemoryBlock bytes;

@@ -184,6 +184,10 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
     ASSERT_EQ (writeMediaFile (dir / "video-only.mp4", { {}, 1.0 }), "");
     writeFirstHalf (dir / "whole.mp3", dir / "half.mp3");
     writeFirstHalf (dir / "whole.m4a", dir / "half.m4a");
+    ASSERT_EQ (writeMediaFile (dir / "whole.ogg", { { { "libvorbis", tone, 44100 } } }), "");
+    ASSERT_EQ (writeMediaFile (dir / "whole.opus", { { { "libopus", toneBurst (2, 4 * 48000, 48000), 48000 } } }), "");
+    for (const auto* name : { "mp3", "m4a", "ogg", "opus" })
+        writeDamagedCopy (dir / ("whole." + juce::String (name)), dir / ("damaged." + juce::String (name)));
     writeGarbage (dir / "garbage.mp3", 65536);
     writeGarbage (dir / "garbage.mp4", 65536);
     writeGarbage (dir / "garbage.ogg", 65536);
@@ -198,6 +202,10 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
         { "video-only.mp4", "has no audio stream" },
         { "half.mp3", "is truncated or corrupt: decoded 2.0 s of the 4.0 s it declares" },
         { "half.m4a", "is truncated or corrupt: " },
+        { "damaged.mp3", "is truncated or corrupt: " },
+        { "damaged.m4a", "is truncated or corrupt: " },
+        { "damaged.ogg", "is truncated or corrupt: " },
+        { "damaged.opus", "is truncated or corrupt: " },
         { "garbage.mp3", "" },
         { "garbage.mp4", "" },
         { "garbage.ogg", "" },

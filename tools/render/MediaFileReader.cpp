@@ -31,11 +31,17 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // A declared duration is exact to a codec frame or two where it comes from the container (the LAME
-// header's frame count, an MP4 edit list, Ogg's last granule): a stream is "truncated" when it
-// decodes more than half a second and 1 % short of it. That margin covers frame rounding and
-// timestamp units, not a file cut anywhere but its last moments.
+// header's frame count, an MP4 edit list, FLAC's STREAMINFO): a stream is "truncated" when it
+// decodes more than half a second and 1 % short of it. That margin covers encoder delay counted
+// in (MP3 at 8 kHz declares 0.2 s more than it holds), frame rounding and timestamp units, not a
+// file cut anywhere but its last moments.
 constexpr double kTruncationSlackSeconds = 0.5;
 constexpr double kTruncationSlackRatio = 0.01;
+// Ogg's last granule is exact to the sample, with Opus's pre-skip counted in. Its demuxer skips a
+// damaged page without a word, or ends the stream there, so Ogg gets a far smaller margin, and
+// its reading must reach the end of the file.
+constexpr double kOggTruncationSlackSeconds = 0.01;
+constexpr juce::int64 kOggUnreadBytesAllowed = 1024;
 
 juce::String describeError (int code)
 {
@@ -311,7 +317,17 @@ struct MediaFileReader::Decoder
         trimToEditList();
         const double decoded = (double) lengthInFrames / sampleRate;
         const double declared = declaredSeconds();
-        if (declared > 0.0 && decoded < declared - std::max (kTruncationSlackSeconds, kTruncationSlackRatio * declared))
+        const bool ogg = std::strcmp (format->iformat->name, "ogg") == 0;
+        if (ogg && format->pb != nullptr)
+        {
+            const auto unread = avio_size (format->pb) - avio_tell (format->pb);
+            if (unread > kOggUnreadBytesAllowed)
+                corrupt ("its pages stop being readable at " + juce::String (decoded, 1) + " s, " + juce::String (unread)
+                         + " bytes before its end");
+        }
+        const double slack = ogg ? kOggTruncationSlackSeconds + (double) format->streams[streamIndex]->codecpar->initial_padding / sampleRate
+                                 : std::max (kTruncationSlackSeconds, kTruncationSlackRatio * declared);
+        if (declared > 0.0 && decoded < declared - slack)
             corrupt ("decoded " + juce::String (decoded, 1) + " s of the " + juce::String (declared, 1) + " s it declares");
     }
 };
