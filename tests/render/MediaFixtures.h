@@ -21,10 +21,10 @@ struct AudioTrack
 
 struct MediaContent
 {
-    std::vector<AudioTrack> audio;
+    std::vector<AudioTrack> audio {};
     double videoSeconds = 0.0; // > 0 adds a 64x64 MPEG-4 video stream at 25 frames per second
-    MediaTags tags;
-    juce::String muxerOptions; // e.g. "movflags=+faststart"
+    MediaTags tags {};
+    juce::String muxerOptions {}; // e.g. "movflags=+faststart"
 };
 
 // Writes the content into the container the file's extension names (.mp3, .m4a, .mp4, .mkv,

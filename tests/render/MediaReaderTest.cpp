@@ -120,8 +120,10 @@ TEST (Media, LossyFormatsReadBackAtTheirRateLengthTimingAndLoudness)
                 << c.file << " channel " << ch;
         }
         if (c.channels == 1)
+        {
             EXPECT_EQ (std::memcmp (decoded.getReadPointer (0), decoded.getReadPointer (1), sizeof (float) * (size_t) decoded.getNumSamples()), 0)
                 << c.file << ": mono reads as two equal channels";
+        }
         juce::AudioBuffer<float> decodedAsStored (decoded.getArrayOfWritePointers(), c.channels, decoded.getNumSamples());
         EXPECT_NEAR (integratedLufs (decodedAsStored, c.channels, c.sampleRate), integratedLufs (source, c.channels, c.sampleRate), c.levelToleranceDb)
             << c.file;
@@ -283,7 +285,9 @@ TEST (Media, LosslessFilesMatchTheFileReadersBitForBit)
         EXPECT_EQ (reader.isFloatingPoint(), expected.isFloatingPoint()) << c.file;
         EXPECT_FALSE (reader.isLossy()) << c.file;
         if (*c.description != 0)
+        {
             EXPECT_EQ (reader.getDescription(), c.description) << c.file;
+        }
 
         const int total = (int) expected.getLengthInFrames();
         juce::AudioBuffer<float> want (2, total);
