@@ -11,6 +11,7 @@ extern "C"
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace tavrin::render::test
 {
@@ -91,9 +92,10 @@ struct Track
         frame->nb_samples = n;
         check (av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout), "channel layout");
         check (av_frame_get_buffer (frame.get(), 0), "audio frame");
-        const uint8_t* in[] = { (const uint8_t*) audio->getReadPointer (0, (int) nextPts),
-                                (const uint8_t*) audio->getReadPointer (audio->getNumChannels() - 1, (int) nextPts) };
-        check (swr_convert (converter.get(), frame->data, n, in, n), "sample conversion");
+        std::vector<const uint8_t*> in;
+        for (int ch = 0; ch < audio->getNumChannels(); ++ch)
+            in.push_back ((const uint8_t*) audio->getReadPointer (ch, (int) nextPts));
+        check (swr_convert (converter.get(), frame->extended_data, n, in.data(), n), "sample conversion");
         frame->pts = nextPts;
         nextPts += n;
         return frame.get();

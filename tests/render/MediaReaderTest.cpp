@@ -176,6 +176,44 @@ TEST (Media, VideoFilesGiveTheChosenAudioTrack)
     }
 }
 
+// More channels than two are mixed down to stereo: 5.1 with a tone on front left and another on
+// the centre gives the first on the left only and the second on both sides, 3 dB down.
+TEST (Media, SurroundMixesDownToStereo)
+{
+    constexpr int rate = 48000;
+    const auto tones = toneBurst (2, rate, rate, 0.0);
+    juce::AudioBuffer<float> surround (6, rate);
+    surround.clear();
+    surround.copyFrom (0, 0, tones, 0, 0, rate); // front left: 440 Hz at -12 dBFS
+    surround.copyFrom (2, 0, tones, 1, 0, rate); // centre: 1 kHz at -18 dBFS
+
+    ScratchFolder dir ("media-surround");
+    for (const auto* name : { "surround.flac", "surround.m4a" })
+    {
+        const auto file = dir / name;
+        ASSERT_EQ (writeMediaFile (file, { { { juce::String (name).endsWith ("flac") ? "flac" : "aac", surround, rate, 384000 } } }), "");
+        MediaFileReader reader (file);
+        EXPECT_EQ (reader.getNumChannels(), 2) << name;
+        const auto stereo = readAll (reader);
+
+        // Each side's level at 440 Hz and 1 kHz, by correlation with the source's tones.
+        const auto levelDb = [&] (int channel, int toneChannel)
+        {
+            double dot = 0.0, norm = 0.0;
+            for (int i = rate / 4; i < rate * 3 / 4; ++i)
+            {
+                dot += (double) stereo.getSample (channel, i) * tones.getSample (toneChannel, i);
+                norm += (double) tones.getSample (toneChannel, i) * tones.getSample (toneChannel, i);
+            }
+            return juce::Decibels::gainToDecibels (std::abs (dot) / norm, -120.0);
+        };
+        EXPECT_NEAR (levelDb (0, 0), 0.0, 0.3) << name;
+        EXPECT_LT (levelDb (1, 0), -40.0) << name;
+        EXPECT_NEAR (levelDb (0, 1), -3.0, 0.3) << name;
+        EXPECT_NEAR (levelDb (1, 1), -3.0, 0.3) << name;
+    }
+}
+
 // Files without usable audio get one line naming the file and what is wrong with it.
 TEST (Media, UnusableFilesAreRefusedInOneLine)
 {
@@ -194,6 +232,7 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
     writeGarbage (dir / "garbage.mp4", 65536);
     writeGarbage (dir / "garbage.ogg", 65536);
     (dir / "empty.wav").create();
+    writeFile (dir / "rate500.wav", toneBurst (2, 1000, 500.0), 500.0, 16);
 
     struct Case
     {
@@ -212,6 +251,7 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
         { "garbage.mp4", "" },
         { "garbage.ogg", "" },
         { "empty.wav", "" },
+        { "rate500.wav", "invalid sample rate 500 in " },
         { "missing.mp3", "input file not found" },
     };
     for (const auto& c : cases)
