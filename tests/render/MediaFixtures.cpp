@@ -278,6 +278,13 @@ void writeDamagedCopy (const juce::File& source, const juce::File& destination, 
     destination.replaceWithData (data.getData(), data.getSize());
 }
 
+void writeWithoutEnd (const juce::File& source, const juce::File& destination, int bytes)
+{
+    juce::MemoryBlock data;
+    source.loadFileAsData (data);
+    destination.replaceWithData (data.getData(), data.getSize() - std::min (data.getSize(), (size_t) bytes));
+}
+
 void writeFirstHalf (const juce::File& source, const juce::File& destination)
 {
     juce::MemoryBlock bytes;

@@ -41,6 +41,9 @@ void writeGarbage (const juce::File& file, int bytes, int64_t seed = 7);
 // The first half of `source`'s bytes, written to `destination`.
 void writeFirstHalf (const juce::File& source, const juce::File& destination);
 
+// `source` without its last `bytes` bytes, written to `destination`.
+void writeWithoutEnd (const juce::File& source, const juce::File& destination, int bytes);
+
 // A copy of `source` with `bytes` random bytes written over its middle.
 void writeDamagedCopy (const juce::File& source, const juce::File& destination, int bytes = 2048, int64_t seed = 5);
 } // namespace tavrin::render::test

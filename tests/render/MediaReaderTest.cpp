@@ -226,6 +226,10 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
     writeFirstHalf (dir / "whole.m4a", dir / "half.m4a");
     ASSERT_EQ (writeMediaFile (dir / "whole.ogg", { { { "libvorbis", tone, 44100 } } }), "");
     ASSERT_EQ (writeMediaFile (dir / "whole.opus", { { { "libopus", toneBurst (2, 4 * 48000, 48000), 48000 } } }), "");
+    ASSERT_EQ (writeMediaFile (dir / "index-last.m4a", { { { "aac", tone, 44100 } } }), "");
+    writeWithoutEnd (dir / "index-last.m4a", dir / "no-index.m4a", 1000);
+    writeWithoutEnd (dir / "whole.ogg", dir / "cut.ogg", 100);
+    writeWithoutEnd (dir / "whole.opus", dir / "cut.opus", 1);
     for (const auto* name : { "mp3", "m4a", "ogg", "opus" })
         writeDamagedCopy (dir / ("whole." + juce::String (name)), dir / ("damaged." + juce::String (name)));
     writeGarbage (dir / "garbage.mp3", 65536);
@@ -243,14 +247,17 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
         { "video-only.mp4", "has no audio stream" },
         { "half.mp3", "is truncated or corrupt: decoded 2.0 s of the 4.0 s it declares" },
         { "half.m4a", "is truncated or corrupt: " },
+        { "no-index.m4a", ": not an audio or video file FFmpeg can decode (or a damaged one)" },
+        { "cut.ogg", "is truncated or corrupt: its last page is cut off after 3.0 s" },
+        { "cut.opus", "is truncated or corrupt: its last page is cut off after " },
         { "damaged.mp3", "is truncated or corrupt: " },
         { "damaged.m4a", "is truncated or corrupt: " },
         { "damaged.ogg", "is truncated or corrupt: " },
         { "damaged.opus", "is truncated or corrupt: " },
-        { "garbage.mp3", "" },
-        { "garbage.mp4", "" },
-        { "garbage.ogg", "" },
-        { "empty.wav", "" },
+        { "garbage.mp3", ": not an audio or video file FFmpeg can decode" },
+        { "garbage.mp4", ": not an audio or video file FFmpeg can decode" },
+        { "garbage.ogg", ": not an audio or video file FFmpeg can decode" },
+        { "empty.wav", ": not an audio or video file FFmpeg can decode" },
         { "rate500.wav", "invalid sample rate 500 in " },
         { "missing.mp3", "input file not found" },
     };

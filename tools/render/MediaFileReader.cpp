@@ -43,6 +43,36 @@ constexpr double kTruncationSlackRatio = 0.01;
 constexpr double kOggTruncationSlackSeconds = 0.01;
 constexpr juce::int64 kOggUnreadBytesAllowed = 1024;
 
+// Whether the file's chain of Ogg pages runs past its end: a cut file, whose last page FFmpeg's
+// demuxer drops without a word. Walks the page headers only; stops without a verdict at anything
+// that is not a page (tags or junk after the stream).
+bool oggEndsMidPage (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+    const auto size = in.getTotalLength();
+    juce::int64 position = 0;
+    uint8_t header[27 + 255];
+    while (position < size)
+    {
+        in.setPosition (position);
+        const auto got = in.read (header, 27);
+        if (got < 4 || std::memcmp (header, "OggS", 4) != 0)
+            return false;
+        if (got < 27)
+            return true;
+        const int segments = header[26];
+        if (in.read (header + 27, segments) < segments)
+            return true;
+        juce::int64 bodyBytes = 0;
+        for (int i = 0; i < segments; ++i)
+            bodyBytes += header[27 + i];
+        position += 27 + segments + bodyBytes;
+    }
+    return position > size;
+}
+
 juce::String describeError (int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -122,18 +152,24 @@ struct MediaFileReader::Decoder
 
         AVFormatContext* opened = nullptr;
         if (avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0)
-            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode" };
+            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode (or a damaged one)" };
         format.reset (opened);
         if (avformat_find_stream_info (format.get(), nullptr) < 0)
-            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode" };
+            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode (or a damaged one)" };
 
         std::vector<int> audioStreams;
+        bool anyKnownStream = false;
         for (unsigned int i = 0; i < format->nb_streams; ++i)
         {
             format->streams[i]->discard = AVDISCARD_ALL;
-            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            const auto type = format->streams[i]->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_AUDIO)
                 audioStreams.push_back ((int) i);
+            anyKnownStream = anyKnownStream || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE;
         }
+        // A container whose index is cut off (an MP4's moov) shows streams of no known kind, or none.
+        if (! anyKnownStream)
+            corrupt ("it holds no stream FFmpeg can read");
         if (audioStreams.empty())
             throw RenderError { path() + " has no audio stream" };
         const int chosen = std::max (0, audioStream);
@@ -318,6 +354,8 @@ struct MediaFileReader::Decoder
         const double decoded = (double) lengthInFrames / sampleRate;
         const double declared = declaredSeconds();
         const bool ogg = std::strcmp (format->iformat->name, "ogg") == 0;
+        if (ogg && oggEndsMidPage (file))
+            corrupt ("its last page is cut off after " + juce::String (decoded, 1) + " s");
         if (ogg && format->pb != nullptr)
         {
             const auto unread = avio_size (format->pb) - avio_tell (format->pb);
