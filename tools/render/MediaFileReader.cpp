@@ -12,6 +12,7 @@ extern "C"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tavrin::render
@@ -107,6 +108,9 @@ bool isFloatFormat (AVSampleFormat format)
 struct MediaFileReader::Decoder
 {
     Decoder (const juce::File& f, int stream) : file (f), audioStream (stream) {}
+    ~Decoder() { av_channel_layout_uninit (&converterInput); }
+    Decoder (const Decoder&) = delete;
+    Decoder& operator= (const Decoder&) = delete;
 
     juce::File file;
     int audioStream;
@@ -119,7 +123,6 @@ struct MediaFileReader::Decoder
     AVChannelLayout converterInput {};
     int converterInputFormat = -1;
     int streamIndex = -1;
-    bool draining = false;
     bool finished = false;
 
     // Set by the counting pass in the constructor.
@@ -146,7 +149,7 @@ struct MediaFileReader::Decoder
         converter.reset();
         av_channel_layout_uninit (&converterInput);
         converterInputFormat = -1;
-        draining = finished = false;
+        finished = false;
         pendingFrames = pendingPosition = 0;
         position = 0;
 
@@ -372,7 +375,8 @@ struct MediaFileReader::Decoder
 
 MediaFileReader::MediaFileReader (const juce::File& file, int audioStream) : decoder (std::make_unique<Decoder> (file, audioStream))
 {
-    av_log_set_level (AV_LOG_QUIET);
+    static std::once_flag quiet;
+    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); }); // our errors are one line of our own
     if (! file.exists())
         throw RenderError { "input file not found: " + file.getFullPathName() };
     if (file.isDirectory())
@@ -382,11 +386,7 @@ MediaFileReader::MediaFileReader (const juce::File& file, int audioStream) : dec
     decoder->open();
 }
 
-MediaFileReader::~MediaFileReader()
-{
-    if (decoder != nullptr)
-        av_channel_layout_uninit (&decoder->converterInput);
-}
+MediaFileReader::~MediaFileReader() = default;
 
 double MediaFileReader::getSampleRate() const { return decoder->sampleRate; }
 juce::int64 MediaFileReader::getLengthInFrames() const { return decoder->lengthInFrames; }
