@@ -120,7 +120,6 @@ void writeFile (const juce::File& file, const MediaContent& content)
     AVFormatContext* created = nullptr;
     check (avformat_alloc_output_context2 (&created, nullptr, nullptr, path.toRawUTF8()), "no muxer for " + path);
     std::unique_ptr<AVFormatContext, OutputCloser> format (created);
-    const bool ogg = juce::String (format->oformat->name) == "ogg" || juce::String (format->oformat->name) == "opus";
 
     auto addTags = [&] (AVDictionary** dictionary)
     {
@@ -180,8 +179,6 @@ void writeFile (const juce::File& file, const MediaContent& content)
         check (avcodec_open2 (track.codec.get(), encoder, nullptr), juce::String ("opening ") + source.encoder);
         check (avcodec_parameters_from_context (track.stream->codecpar, track.codec.get()), "audio parameters");
         track.stream->time_base = track.codec->time_base;
-        if (ogg)
-            addTags (&track.stream->metadata);
 
         SwrContext* converter = nullptr;
         check (swr_alloc_set_opts2 (&converter, &track.codec->ch_layout, track.codec->sample_fmt, source.sampleRate,
