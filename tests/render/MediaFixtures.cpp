@@ -113,7 +113,7 @@ AVSampleFormat preferredSampleFormat (const AVCodec& encoder)
     return encoder.sample_fmts[0];
 }
 
-void writeFile (const juce::File& file, const MediaContent& content)
+void encodeFile (const juce::File& file, const MediaContent& content)
 {
     av_log_set_level (AV_LOG_QUIET);
     const auto path = file.getFullPathName();
@@ -231,7 +231,7 @@ juce::String writeMediaFile (const juce::File& file, const MediaContent& content
     file.deleteFile();
     try
     {
-        writeFile (file, content);
+        encodeFile (file, content);
         return {};
     }
     catch (const Failure& failure)
