@@ -11,6 +11,7 @@ extern "C"
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace tavrin::render::test
 {
@@ -91,9 +92,10 @@ struct Track
         frame->nb_samples = n;
         check (av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout), "channel layout");
         check (av_frame_get_buffer (frame.get(), 0), "audio frame");
-        const uint8_t* in[] = { (const uint8_t*) audio->getReadPointer (0, (int) nextPts),
-                                (const uint8_t*) audio->getReadPointer (audio->getNumChannels() - 1, (int) nextPts) };
-        check (swr_convert (converter.get(), frame->data, n, in, n), "sample conversion");
+        std::vector<const uint8_t*> in;
+        for (int ch = 0; ch < audio->getNumChannels(); ++ch)
+            in.push_back ((const uint8_t*) audio->getReadPointer (ch, (int) nextPts));
+        check (swr_convert (converter.get(), frame->extended_data, n, in.data(), n), "sample conversion");
         frame->pts = nextPts;
         nextPts += n;
         return frame.get();
@@ -111,14 +113,13 @@ AVSampleFormat preferredSampleFormat (const AVCodec& encoder)
     return encoder.sample_fmts[0];
 }
 
-void writeFile (const juce::File& file, const MediaContent& content)
+void encodeFile (const juce::File& file, const MediaContent& content)
 {
     av_log_set_level (AV_LOG_QUIET);
     const auto path = file.getFullPathName();
     AVFormatContext* created = nullptr;
     check (avformat_alloc_output_context2 (&created, nullptr, nullptr, path.toRawUTF8()), "no muxer for " + path);
     std::unique_ptr<AVFormatContext, OutputCloser> format (created);
-    const bool ogg = juce::String (format->oformat->name) == "ogg" || juce::String (format->oformat->name) == "opus";
 
     auto addTags = [&] (AVDictionary** dictionary)
     {
@@ -178,8 +179,6 @@ void writeFile (const juce::File& file, const MediaContent& content)
         check (avcodec_open2 (track.codec.get(), encoder, nullptr), juce::String ("opening ") + source.encoder);
         check (avcodec_parameters_from_context (track.stream->codecpar, track.codec.get()), "audio parameters");
         track.stream->time_base = track.codec->time_base;
-        if (ogg)
-            addTags (&track.stream->metadata);
 
         SwrContext* converter = nullptr;
         check (swr_alloc_set_opts2 (&converter, &track.codec->ch_layout, track.codec->sample_fmt, source.sampleRate,
@@ -232,7 +231,7 @@ juce::String writeMediaFile (const juce::File& file, const MediaContent& content
     file.deleteFile();
     try
     {
-        writeFile (file, content);
+        encodeFile (file, content);
         return {};
     }
     catch (const Failure& failure)
@@ -263,6 +262,24 @@ void writeGarbage (const juce::File& file, int bytes, int64_t seed)
     for (int i = 0; i < bytes; ++i)
         block[(size_t) i] = (char) random.nextInt (256);
     file.replaceWithData (block.getData(), block.getSize());
+}
+
+void writeDamagedCopy (const juce::File& source, const juce::File& destination, int bytes, int64_t seed)
+{
+    juce::MemoryBlock data;
+    source.loadFileAsData (data);
+    juce::Random random (seed);
+    const auto start = data.getSize() / 2;
+    for (size_t i = start; i < std::min (data.getSize(), start + (size_t) bytes); ++i)
+        data[i] = (char) random.nextInt (256);
+    destination.replaceWithData (data.getData(), data.getSize());
+}
+
+void writeWithoutEnd (const juce::File& source, const juce::File& destination, int bytes)
+{
+    juce::MemoryBlock data;
+    source.loadFileAsData (data);
+    destination.replaceWithData (data.getData(), data.getSize() - std::min (data.getSize(), (size_t) bytes));
 }
 
 void writeFirstHalf (const juce::File& source, const juce::File& destination)

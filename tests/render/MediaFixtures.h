@@ -21,10 +21,10 @@ struct AudioTrack
 
 struct MediaContent
 {
-    std::vector<AudioTrack> audio;
+    std::vector<AudioTrack> audio {};
     double videoSeconds = 0.0; // > 0 adds a 64x64 MPEG-4 video stream at 25 frames per second
-    MediaTags tags;
-    juce::String muxerOptions; // e.g. "movflags=+faststart"
+    MediaTags tags {};
+    juce::String muxerOptions {}; // e.g. "movflags=+faststart"
 };
 
 // Writes the content into the container the file's extension names (.mp3, .m4a, .mp4, .mkv,
@@ -40,4 +40,10 @@ void writeGarbage (const juce::File& file, int bytes, int64_t seed = 7);
 
 // The first half of `source`'s bytes, written to `destination`.
 void writeFirstHalf (const juce::File& source, const juce::File& destination);
+
+// `source` without its last `bytes` bytes, written to `destination`.
+void writeWithoutEnd (const juce::File& source, const juce::File& destination, int bytes);
+
+// A copy of `source` with `bytes` random bytes written over its middle.
+void writeDamagedCopy (const juce::File& source, const juce::File& destination, int bytes = 2048, int64_t seed = 5);
 } // namespace tavrin::render::test

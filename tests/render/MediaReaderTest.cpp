@@ -120,8 +120,10 @@ TEST (Media, LossyFormatsReadBackAtTheirRateLengthTimingAndLoudness)
                 << c.file << " channel " << ch;
         }
         if (c.channels == 1)
+        {
             EXPECT_EQ (std::memcmp (decoded.getReadPointer (0), decoded.getReadPointer (1), sizeof (float) * (size_t) decoded.getNumSamples()), 0)
                 << c.file << ": mono reads as two equal channels";
+        }
         juce::AudioBuffer<float> decodedAsStored (decoded.getArrayOfWritePointers(), c.channels, decoded.getNumSamples());
         EXPECT_NEAR (integratedLufs (decodedAsStored, c.channels, c.sampleRate), integratedLufs (source, c.channels, c.sampleRate), c.levelToleranceDb)
             << c.file;
@@ -174,6 +176,44 @@ TEST (Media, VideoFilesGiveTheChosenAudioTrack)
     }
 }
 
+// More channels than two are mixed down to stereo: 5.1 with a tone on front left and another on
+// the centre gives the first on the left only and the second on both sides, 3 dB down.
+TEST (Media, SurroundMixesDownToStereo)
+{
+    constexpr int rate = 48000;
+    const auto tones = toneBurst (2, rate, rate, 0.0);
+    juce::AudioBuffer<float> surround (6, rate);
+    surround.clear();
+    surround.copyFrom (0, 0, tones, 0, 0, rate); // front left: 440 Hz at -12 dBFS
+    surround.copyFrom (2, 0, tones, 1, 0, rate); // centre: 1 kHz at -18 dBFS
+
+    ScratchFolder dir ("media-surround");
+    for (const auto* name : { "surround.flac", "surround.m4a" })
+    {
+        const auto file = dir / name;
+        ASSERT_EQ (writeMediaFile (file, { { { juce::String (name).endsWith ("flac") ? "flac" : "aac", surround, rate, 384000 } } }), "");
+        MediaFileReader reader (file);
+        EXPECT_EQ (reader.getNumChannels(), 2) << name;
+        const auto stereo = readAll (reader);
+
+        // Each side's level at 440 Hz and 1 kHz, by correlation with the source's tones.
+        const auto levelDb = [&] (int channel, int toneChannel)
+        {
+            double dot = 0.0, norm = 0.0;
+            for (int i = rate / 4; i < rate * 3 / 4; ++i)
+            {
+                dot += (double) stereo.getSample (channel, i) * tones.getSample (toneChannel, i);
+                norm += (double) tones.getSample (toneChannel, i) * tones.getSample (toneChannel, i);
+            }
+            return juce::Decibels::gainToDecibels (std::abs (dot) / norm, -120.0);
+        };
+        EXPECT_NEAR (levelDb (0, 0), 0.0, 0.3) << name;
+        EXPECT_LT (levelDb (1, 0), -40.0) << name;
+        EXPECT_NEAR (levelDb (0, 1), -3.0, 0.3) << name;
+        EXPECT_NEAR (levelDb (1, 1), -3.0, 0.3) << name;
+    }
+}
+
 // Files without usable audio get one line naming the file and what is wrong with it.
 TEST (Media, UnusableFilesAreRefusedInOneLine)
 {
@@ -184,10 +224,19 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
     ASSERT_EQ (writeMediaFile (dir / "video-only.mp4", { {}, 1.0 }), "");
     writeFirstHalf (dir / "whole.mp3", dir / "half.mp3");
     writeFirstHalf (dir / "whole.m4a", dir / "half.m4a");
+    ASSERT_EQ (writeMediaFile (dir / "whole.ogg", { { { "libvorbis", tone, 44100 } } }), "");
+    ASSERT_EQ (writeMediaFile (dir / "whole.opus", { { { "libopus", toneBurst (2, 4 * 48000, 48000), 48000 } } }), "");
+    ASSERT_EQ (writeMediaFile (dir / "index-last.m4a", { { { "aac", tone, 44100 } } }), "");
+    writeWithoutEnd (dir / "index-last.m4a", dir / "no-index.m4a", 1000);
+    writeWithoutEnd (dir / "whole.ogg", dir / "cut.ogg", 100);
+    writeWithoutEnd (dir / "whole.opus", dir / "cut.opus", 1);
+    for (const auto* name : { "mp3", "m4a", "ogg", "opus" })
+        writeDamagedCopy (dir / ("whole." + juce::String (name)), dir / ("damaged." + juce::String (name)));
     writeGarbage (dir / "garbage.mp3", 65536);
     writeGarbage (dir / "garbage.mp4", 65536);
     writeGarbage (dir / "garbage.ogg", 65536);
     (dir / "empty.wav").create();
+    writeFile (dir / "rate500.wav", toneBurst (2, 1000, 500.0), 500.0, 16);
 
     struct Case
     {
@@ -198,10 +247,18 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
         { "video-only.mp4", "has no audio stream" },
         { "half.mp3", "is truncated or corrupt: decoded 2.0 s of the 4.0 s it declares" },
         { "half.m4a", "is truncated or corrupt: " },
-        { "garbage.mp3", "" },
-        { "garbage.mp4", "" },
-        { "garbage.ogg", "" },
-        { "empty.wav", "" },
+        { "no-index.m4a", ": not an audio or video file FFmpeg can decode (or a damaged one)" },
+        { "cut.ogg", "is truncated or corrupt: its last page is cut off after 3.0 s" },
+        { "cut.opus", "is truncated or corrupt: its last page is cut off after " },
+        { "damaged.mp3", "is truncated or corrupt: " },
+        { "damaged.m4a", "is truncated or corrupt: " },
+        { "damaged.ogg", "is truncated or corrupt: " },
+        { "damaged.opus", "is truncated or corrupt: " },
+        { "garbage.mp3", ": not an audio or video file FFmpeg can decode" },
+        { "garbage.mp4", ": not an audio or video file FFmpeg can decode" },
+        { "garbage.ogg", ": not an audio or video file FFmpeg can decode" },
+        { "empty.wav", ": not an audio or video file FFmpeg can decode" },
+        { "rate500.wav", "invalid sample rate 500 in " },
         { "missing.mp3", "input file not found" },
     };
     for (const auto& c : cases)
@@ -275,7 +332,9 @@ TEST (Media, LosslessFilesMatchTheFileReadersBitForBit)
         EXPECT_EQ (reader.isFloatingPoint(), expected.isFloatingPoint()) << c.file;
         EXPECT_FALSE (reader.isLossy()) << c.file;
         if (*c.description != 0)
+        {
             EXPECT_EQ (reader.getDescription(), c.description) << c.file;
+        }
 
         const int total = (int) expected.getLengthInFrames();
         juce::AudioBuffer<float> want (2, total);

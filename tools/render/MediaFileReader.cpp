@@ -12,6 +12,7 @@ extern "C"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tavrin::render
@@ -31,11 +32,47 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // A declared duration is exact to a codec frame or two where it comes from the container (the LAME
-// header's frame count, an MP4 edit list, Ogg's last granule): a stream is "truncated" when it
-// decodes more than half a second and 1 % short of it. That margin covers frame rounding and
-// timestamp units, not a file cut anywhere but its last moments.
+// header's frame count, an MP4 edit list, FLAC's STREAMINFO): a stream is "truncated" when it
+// decodes more than half a second and 1 % short of it. That margin covers encoder delay counted
+// in (MP3 at 8 kHz declares 0.2 s more than it holds), frame rounding and timestamp units, not a
+// file cut anywhere but its last moments.
 constexpr double kTruncationSlackSeconds = 0.5;
 constexpr double kTruncationSlackRatio = 0.01;
+// Ogg's last granule is exact to the sample, with Opus's pre-skip counted in. Its demuxer skips a
+// damaged page without a word, or ends the stream there, so Ogg gets a far smaller margin, and
+// its reading must reach the end of the file.
+constexpr double kOggTruncationSlackSeconds = 0.01;
+constexpr juce::int64 kOggUnreadBytesAllowed = 1024;
+
+// Whether the file's chain of Ogg pages runs past its end: a cut file, whose last page FFmpeg's
+// demuxer drops without a word. Walks the page headers only; stops without a verdict at anything
+// that is not a page (tags or junk after the stream).
+bool oggEndsMidPage (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+    const auto size = in.getTotalLength();
+    juce::int64 position = 0;
+    uint8_t header[27 + 255];
+    while (position < size)
+    {
+        in.setPosition (position);
+        const auto got = in.read (header, 27);
+        if (got < 4 || std::memcmp (header, "OggS", 4) != 0)
+            return false;
+        if (got < 27)
+            return true;
+        const int segments = header[26];
+        if (in.read (header + 27, segments) < segments)
+            return true;
+        juce::int64 bodyBytes = 0;
+        for (int i = 0; i < segments; ++i)
+            bodyBytes += header[27 + i];
+        position += 27 + segments + bodyBytes;
+    }
+    return position > size;
+}
 
 juce::String describeError (int code)
 {
@@ -71,6 +108,9 @@ bool isFloatFormat (AVSampleFormat format)
 struct MediaFileReader::Decoder
 {
     Decoder (const juce::File& f, int stream) : file (f), audioStream (stream) {}
+    ~Decoder() { av_channel_layout_uninit (&converterInput); }
+    Decoder (const Decoder&) = delete;
+    Decoder& operator= (const Decoder&) = delete;
 
     juce::File file;
     int audioStream;
@@ -83,7 +123,6 @@ struct MediaFileReader::Decoder
     AVChannelLayout converterInput {};
     int converterInputFormat = -1;
     int streamIndex = -1;
-    bool draining = false;
     bool finished = false;
 
     // Set by the counting pass in the constructor.
@@ -110,24 +149,30 @@ struct MediaFileReader::Decoder
         converter.reset();
         av_channel_layout_uninit (&converterInput);
         converterInputFormat = -1;
-        draining = finished = false;
+        finished = false;
         pendingFrames = pendingPosition = 0;
         position = 0;
 
         AVFormatContext* opened = nullptr;
         if (avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0)
-            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode" };
+            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode (or a damaged one)" };
         format.reset (opened);
         if (avformat_find_stream_info (format.get(), nullptr) < 0)
-            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode" };
+            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode (or a damaged one)" };
 
         std::vector<int> audioStreams;
+        bool anyKnownStream = false;
         for (unsigned int i = 0; i < format->nb_streams; ++i)
         {
             format->streams[i]->discard = AVDISCARD_ALL;
-            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            const auto type = format->streams[i]->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_AUDIO)
                 audioStreams.push_back ((int) i);
+            anyKnownStream = anyKnownStream || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE;
         }
+        // A container whose index is cut off (an MP4's moov) shows streams of no known kind, or none.
+        if (! anyKnownStream)
+            corrupt ("it holds no stream FFmpeg can read");
         if (audioStreams.empty())
             throw RenderError { path() + " has no audio stream" };
         const int chosen = std::max (0, audioStream);
@@ -311,14 +356,27 @@ struct MediaFileReader::Decoder
         trimToEditList();
         const double decoded = (double) lengthInFrames / sampleRate;
         const double declared = declaredSeconds();
-        if (declared > 0.0 && decoded < declared - std::max (kTruncationSlackSeconds, kTruncationSlackRatio * declared))
+        const bool ogg = std::strcmp (format->iformat->name, "ogg") == 0;
+        if (ogg && oggEndsMidPage (file))
+            corrupt ("its last page is cut off after " + juce::String (decoded, 1) + " s");
+        if (ogg && format->pb != nullptr)
+        {
+            const auto unread = avio_size (format->pb) - avio_tell (format->pb);
+            if (unread > kOggUnreadBytesAllowed)
+                corrupt ("its pages stop being readable at " + juce::String (decoded, 1) + " s, " + juce::String (unread)
+                         + " bytes before its end");
+        }
+        const double slack = ogg ? kOggTruncationSlackSeconds + (double) format->streams[streamIndex]->codecpar->initial_padding / sampleRate
+                                 : std::max (kTruncationSlackSeconds, kTruncationSlackRatio * declared);
+        if (declared > 0.0 && decoded < declared - slack)
             corrupt ("decoded " + juce::String (decoded, 1) + " s of the " + juce::String (declared, 1) + " s it declares");
     }
 };
 
 MediaFileReader::MediaFileReader (const juce::File& file, int audioStream) : decoder (std::make_unique<Decoder> (file, audioStream))
 {
-    av_log_set_level (AV_LOG_QUIET);
+    static std::once_flag quiet;
+    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); }); // our errors are one line of our own
     if (! file.exists())
         throw RenderError { "input file not found: " + file.getFullPathName() };
     if (file.isDirectory())
@@ -328,11 +386,7 @@ MediaFileReader::MediaFileReader (const juce::File& file, int audioStream) : dec
     decoder->open();
 }
 
-MediaFileReader::~MediaFileReader()
-{
-    if (decoder != nullptr)
-        av_channel_layout_uninit (&decoder->converterInput);
-}
+MediaFileReader::~MediaFileReader() = default;
 
 double MediaFileReader::getSampleRate() const { return decoder->sampleRate; }
 juce::int64 MediaFileReader::getLengthInFrames() const { return decoder->lengthInFrames; }

@@ -6,6 +6,7 @@ extern "C"
 }
 
 #include <memory>
+#include <mutex>
 
 namespace tavrin::render
 {
@@ -25,7 +26,8 @@ juce::String lookUp (const char* key, std::initializer_list<const AVDictionary*>
 
 MediaTags readMediaTags (const juce::File& file)
 {
-    av_log_set_level (AV_LOG_QUIET);
+    static std::once_flag quiet;
+    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
     if (! file.existsAsFile())
         return {};
     AVFormatContext* opened = nullptr;
