@@ -32,7 +32,10 @@ Decoded decode (const juce::File& file)
     Decoded d { {}, reader.getSampleRate(), reader.getNumChannels(), reader.getLengthInFrames() };
     juce::AudioBuffer<float> audio (2, (int) d.frames);
     reader.read (audio.getWritePointer (0), audio.getWritePointer (1), (int) d.frames);
-    d.stats = measure ({ juce::AudioBuffer<float> (audio.getArrayOfWritePointers(), d.channels, (int) d.frames), d.sampleRate });
+    LoadedFile loaded;
+    loaded.audio = juce::AudioBuffer<float> (audio.getArrayOfWritePointers(), d.channels, (int) d.frames);
+    loaded.sampleRate = d.sampleRate;
+    d.stats = measure (loaded);
     return d;
 }
 } // namespace
@@ -69,6 +72,7 @@ TEST (MediaDelivery, LossyOutputsMeetTheGoalDecoded)
 
         const auto decoded = decode (out);
         EXPECT_EQ (decoded.sampleRate, c.rate) << c.output;
+        EXPECT_EQ (decoded.frames, std::llround (20 * kFs * c.rate / sourceRate)) << c.output; // priming and padding trimmed
         EXPECT_EQ (decoded.channels, 2) << c.output;
         EXPECT_NEAR (decoded.stats.integratedLufs, -16.0, kLoudnessToleranceLu) << c.output;
         EXPECT_LE (decoded.stats.truePeakDbtp, -1.0) << c.output;

@@ -188,7 +188,14 @@ MediaFileWriter::MediaFileWriter (const Encoding& encoding, const juce::File& ta
 
     if (const int r = avio_open (&e.format->pb, path.toRawUTF8(), AVIO_FLAG_WRITE); r < 0)
         throw RenderError { "cannot write to " + target.getParentDirectory().getFullPathName() + ": " + ffmpegError (r) };
-    e.check (avformat_write_header (e.format.get(), nullptr), "container header");
+    // MP4's edit list, which trims the encoder's priming and padding, counts in the movie's time
+    // scale: the sample rate keeps the length exact.
+    AVDictionary* muxerOptions = nullptr;
+    if (juce::String (format.muxer) == "ipod")
+        av_dict_set_int (&muxerOptions, "movie_timescale", c.sample_rate, 0);
+    const int headerResult = avformat_write_header (e.format.get(), &muxerOptions);
+    av_dict_free (&muxerOptions);
+    e.check (headerResult, "container header");
 
     e.frame.reset (av_frame_alloc());
     e.packet.reset (av_packet_alloc());
