@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavrin::render::test
 {
@@ -116,6 +122,49 @@ inline juce::AudioBuffer<float> atLoudness (juce::AudioBuffer<float> audio, doub
     analyser.add (audio.getArrayOfReadPointers(), audio.getNumSamples());
     audio.applyGain ((float) std::pow (10.0, (lufs - analyser.getStats().integratedLufs) / 20.0));
     return audio;
+}
+
+// Runs the renderer binary, with `feed` writing its stdin when given (stdout then goes nowhere);
+// returns its peak resident memory in MB, or -1 when it failed.
+inline double peakMegabytesOfRender (const juce::StringArray& args, const std::function<void (int fd)>& feed = {})
+{
+    std::vector<std::string> strings { TAVRIN_RENDER_BINARY, "--quiet" };
+    for (const auto& a : args)
+        strings.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    int input[2] = { -1, -1 };
+    if (feed && pipe (input) != 0)
+        return -1.0;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (feed)
+        {
+            dup2 (input[0], STDIN_FILENO);
+            close (input[0]);
+            close (input[1]);
+            const int devNull = open ("/dev/null", O_WRONLY);
+            dup2 (devNull, STDOUT_FILENO);
+        }
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+    if (feed)
+    {
+        close (input[0]);
+        if (pid > 0)
+            feed (input[1]);
+        close (input[1]);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return -1.0;
+    return (double) usage.ru_maxrss / 1024.0;
 }
 
 // Runs the renderer in-process with a command line; returns its exit status.

@@ -179,3 +179,37 @@ TEST (StreamMode, ClosedReaderAndBadHeaders)
     EXPECT_EQ (shell (render() + " - - < " + notWav.getFullPathName() + " > /dev/null 2> " + (dir / "err.txt").getFullPathName()), 1);
     EXPECT_TRUE ((dir / "err.txt").loadFileAsString().contains ("not a WAV stream"));
 }
+
+// The meter log of a stream is written as the stream runs: its rows are there while the input is
+// still open, and there are as many as the windows that ended.
+TEST (StreamMode, MeterLogFollowsTheStream)
+{
+    ScratchFolder dir ("stream-log");
+    const PcmFormat s16 { 48000.0, 2, PcmEncoding::s16 };
+    const auto audio = speech (4, 0.25f);
+    std::vector<std::uint8_t> bytes ((size_t) (audio.getNumSamples() * s16.bytesPerFrame()));
+    floatToPcm (audio.getArrayOfReadPointers(), s16, bytes.data(), audio.getNumSamples());
+    const auto log = dir / "meters.csv";
+    int rowsWhileOpen = -1;
+    const auto feed = [&] (int fd) {
+        const auto half = bytes.size() / 2;
+        if (write (fd, bytes.data(), half) != (ssize_t) half)
+            return;
+        // 2 s in: 20 windows are complete once the processor has run the blocks that hold them.
+        for (int wait = 0; wait < 200 && rowsWhileOpen < 19; ++wait)
+        {
+            juce::Thread::sleep (50);
+            juce::StringArray lines;
+            lines.addLines (log.loadFileAsString().trim());
+            rowsWhileOpen = lines.size() - 1;
+        }
+        write (fd, bytes.data() + half, bytes.size() - half);
+    };
+    ASSERT_GT (peakMegabytesOfRender ({ "--raw", "s16le", "--rate", "48000", "--channels", "2", "--meter-log",
+                                        log.getFullPathName(), "-", "-" }, feed), 0.0);
+    EXPECT_GE (rowsWhileOpen, 19);
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString().trim());
+    EXPECT_EQ (lines.size(), 1 + 40);
+    EXPECT_TRUE (lines[40].startsWith ("4.000000,"));
+}
