@@ -1,5 +1,6 @@
 #include "MediaFileReader.h"
 
+#include "Ffmpeg.h"
 #include "RenderError.h"
 
 extern "C"
@@ -20,15 +21,9 @@ namespace tavrin::render
 namespace
 {
 struct FormatCloser { void operator() (AVFormatContext* c) const { avformat_close_input (&c); } };
-struct CodecFreer { void operator() (AVCodecContext* c) const { avcodec_free_context (&c); } };
-struct PacketFreer { void operator() (AVPacket* p) const { av_packet_free (&p); } };
-struct FrameFreer { void operator() (AVFrame* f) const { av_frame_free (&f); } };
 struct ResamplerFreer { void operator() (SwrContext* s) const { swr_free (&s); } };
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // A declared duration is exact to a codec frame or two where it comes from the container (the LAME
@@ -72,13 +67,6 @@ bool oggEndsMidPage (const juce::File& file)
         position += 27 + segments + bodyBytes;
     }
     return position > size;
-}
-
-juce::String describeError (int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror (code, text, sizeof (text));
-    return juce::String (text).toLowerCase();
 }
 
 juce::String shortCodecName (AVCodecID id)
@@ -196,7 +184,7 @@ struct MediaFileReader::Decoder
         codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
         if (const int error = avcodec_open2 (codec.get(), decoder, nullptr); error < 0)
             throw RenderError { "cannot read " + path() + ": the " + shortCodecName (decoder->id) + " decoder refused it ("
-                                + describeError (error) + ")" };
+                                + ffmpegErrorText (error) + ")" };
 
         if (packet == nullptr)
             packet.reset (av_packet_alloc());
@@ -306,7 +294,7 @@ struct MediaFileReader::Decoder
                 break;
             }
             if (received != AVERROR (EAGAIN))
-                corrupt ("cannot decode it at " + secondsRead() + " s (" + describeError (received) + ")");
+                corrupt ("cannot decode it at " + secondsRead() + " s (" + ffmpegErrorText (received) + ")");
 
             const int read = av_read_frame (format.get(), packet.get());
             if (read == AVERROR_EOF)
@@ -315,7 +303,7 @@ struct MediaFileReader::Decoder
                 continue;
             }
             if (read < 0)
-                corrupt ("cannot read on from " + secondsRead() + " s (" + describeError (read) + ")");
+                corrupt ("cannot read on from " + secondsRead() + " s (" + ffmpegErrorText (read) + ")");
             if (packet->stream_index != streamIndex)
             {
                 av_packet_unref (packet.get());
@@ -324,7 +312,7 @@ struct MediaFileReader::Decoder
             const int sent = avcodec_send_packet (codec.get(), packet.get());
             av_packet_unref (packet.get());
             if (sent < 0 && sent != AVERROR (EAGAIN))
-                corrupt ("cannot decode it at " + secondsRead() + " s (" + describeError (sent) + ")");
+                corrupt ("cannot decode it at " + secondsRead() + " s (" + ffmpegErrorText (sent) + ")");
         }
         return false;
     }

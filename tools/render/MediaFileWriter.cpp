@@ -1,5 +1,6 @@
 #include "MediaFileWriter.h"
 
+#include "Ffmpeg.h"
 #include "RenderError.h"
 
 extern "C"
@@ -16,13 +17,6 @@ namespace tavrin::render
 {
 namespace
 {
-juce::String ffmpegError (int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] {};
-    av_strerror (code, text, sizeof (text));
-    return text;
-}
-
 struct FormatContextDeleter
 {
     void operator() (AVFormatContext* c) const
@@ -31,18 +25,6 @@ struct FormatContextDeleter
             avio_closep (&c->pb);
         avformat_free_context (c);
     }
-};
-struct CodecContextDeleter
-{
-    void operator() (AVCodecContext* c) const { avcodec_free_context (&c); }
-};
-struct FrameDeleter
-{
-    void operator() (AVFrame* f) const { av_frame_free (&f); }
-};
-struct PacketDeleter
-{
-    void operator() (AVPacket* p) const { av_packet_free (&p); }
 };
 struct FifoDeleter
 {
@@ -78,9 +60,9 @@ void setTags (AVDictionary** dict, const MediaTags& tags)
 struct MediaFileWriter::Encoder
 {
     std::unique_ptr<AVFormatContext, FormatContextDeleter> format;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> codec;
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
-    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    CodecPtr codec;
+    FramePtr frame;
+    PacketPtr packet;
     std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
     AVStream* stream = nullptr;
     bool planar = true;
@@ -93,7 +75,7 @@ struct MediaFileWriter::Encoder
     void check (int code, const char* what) const
     {
         if (code < 0)
-            throw RenderError { "cannot encode " + targetName + ": " + what + ": " + ffmpegError (code) };
+            throw RenderError { "cannot encode " + targetName + ": " + what + ": " + ffmpegErrorText (code) };
     }
 
     // Sends one frame (nullptr: the end) and writes every packet the encoder has ready.
@@ -174,7 +156,7 @@ MediaFileWriter::MediaFileWriter (const Encoding& encoding, const juce::File& ta
     if (const int r = avcodec_open2 (&c, codec, nullptr); r < 0)
         throw RenderError { "cannot encode " + juce::String (format.name) + " at " + juce::String (encoding.kbps)
                             + " kbps, " + juce::String (c.sample_rate) + " Hz, "
-                            + (numChannels == 1 ? "mono" : "stereo") + ": " + ffmpegError (r) };
+                            + (numChannels == 1 ? "mono" : "stereo") + ": " + ffmpegErrorText (r) };
     e.frameSize = c.frame_size > 0 ? c.frame_size : 1024;
 
     e.stream = avformat_new_stream (e.format.get(), nullptr);
@@ -187,7 +169,7 @@ MediaFileWriter::MediaFileWriter (const Encoding& encoding, const juce::File& ta
     setTags (&e.stream->metadata, tags);
 
     if (const int r = avio_open (&e.format->pb, path.toRawUTF8(), AVIO_FLAG_WRITE); r < 0)
-        throw RenderError { "cannot write to " + target.getParentDirectory().getFullPathName() + ": " + ffmpegError (r) };
+        throw RenderError { "cannot write to " + target.getParentDirectory().getFullPathName() + ": " + ffmpegErrorText (r) };
     // MP4's edit list, which trims the encoder's priming and padding, counts in the movie's time
     // scale: the sample rate keeps the length exact.
     AVDictionary* muxerOptions = nullptr;
