@@ -31,7 +31,7 @@ struct PassSetup
     const RenderOptions& options;
     const juce::MemoryBlock* sessionState = nullptr; // the state --state and the preset options produced
     double plotTargetLufs = -16.0;
-    MediaTags tags; // the input's, for the output
+    MediaTags tags {}; // the input's, for the output
 };
 
 // The renderer-only trims a pass runs with, in dB on the loudness target and the ceiling.
