@@ -32,6 +32,7 @@ juce::String plotSubtitle (const RenderResult& r, double targetLufs)
            + lufs (r.output.truePeakDbtp) + " dBTP   " + juce::String (r.sampleRate, 0) + " Hz, "
            + juce::String (r.durationSeconds(), 1) + " s";
 }
+
 // The file's figures as a player decodes it.
 LoudnessStats measureDecoded (const juce::File& file)
 {
