@@ -55,7 +55,7 @@ public:
     Q7s_DSP_P& fastParameters() noexcept { return fast->P; }
 
     // Largest output difference in dBFS (-inf when the outputs are identical).
-    double maxOutputDifferenceDb() const noexcept { return 20.0 * std::log10 (maxOutputDifference); }
+    double maxOutputDifferenceDb() const noexcept { return decibels (maxOutputDifference); }
 
     double maxOutputDifference = 0.0;
     int64_t worstStep = -1;
