@@ -40,7 +40,10 @@ inline juce::AudioFormatManager& formats()
 {
     static juce::AudioFormatManager manager;
     if (manager.getNumKnownFormats() == 0)
+    {
         registerAudioFormats (manager);
+        manager.registerFormat (new juce::OggVorbisAudioFormat(), false); // lossy fixtures
+    }
     return manager;
 }
 

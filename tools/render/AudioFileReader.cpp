@@ -8,14 +8,10 @@ namespace
 {
 // Most frames a file of this size can hold. A header that claims more (a truncated or damaged
 // file) would otherwise be read as silence up to its claim, gigabytes from a few bytes. WAV and
-// AIFF store every frame; FLAC needs more than 8 bytes for a block of 65536 constant frames; Ogg
-// is left to its own reader.
+// AIFF store every frame; FLAC needs more than 8 bytes for a block of 65536 constant frames.
 juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
 {
-    const auto format = reader.getFormatName();
-    if (format.containsIgnoreCase ("ogg"))
-        return reader.lengthInSamples;
-    if (format.containsIgnoreCase ("flac"))
+    if (reader.getFormatName().containsIgnoreCase ("flac"))
         return fileBytes * (65536 / 8);
     const auto bytesPerFrame = std::max<juce::int64> (1, (juce::int64) reader.numChannels * reader.bitsPerSample / 8);
     return fileBytes / bytesPerFrame;
@@ -27,7 +23,6 @@ void registerAudioFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
 
 AudioFileReader::AudioFileReader (juce::AudioFormatManager& formats, const juce::File& f) : file (f)
@@ -36,13 +31,9 @@ AudioFileReader::AudioFileReader (juce::AudioFormatManager& formats, const juce:
         throw RenderError { "input file not found: " + file.getFullPathName() };
     if (file.isDirectory())
         throw RenderError { "input is a folder, not an audio file: " + file.getFullPathName() };
-    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-        throw RenderError { "unsupported input format \"" + file.getFileExtension()
-                            + "\": use WAV, AIFF, FLAC or Ogg Vorbis" };
-
     reader.reset (formats.createReaderFor (file));
     if (reader == nullptr)
-        throw RenderError { "cannot read " + file.getFullPathName() + ": not a valid WAV, AIFF, FLAC or Ogg Vorbis file" };
+        throw RenderError { "cannot read " + file.getFullPathName() + ": not a valid WAV, AIFF or FLAC file" };
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw RenderError { "unsupported channel count " + juce::String (reader->numChannels) + " in "
                             + file.getFileName() + ": use a mono or stereo file" };
@@ -51,11 +42,6 @@ AudioFileReader::AudioFileReader (juce::AudioFormatManager& formats, const juce:
     if (reader->lengthInSamples < 0)
         throw RenderError { "cannot read " + file.getFullPathName() + ": unknown length" };
     lengthInFrames = std::min (reader->lengthInSamples, framesTheFileCanHold (*reader, file.getSize()));
-}
-
-bool AudioFileReader::isLossy() const
-{
-    return reader->getFormatName().containsIgnoreCase ("ogg");
 }
 
 int AudioFileReader::read (float* left, float* right, int maxFrames)

@@ -8,11 +8,10 @@
 
 namespace tavrin::render
 {
-// The readable and writable formats: WAV (PCM, float, extensible), AIFF, FLAC; Ogg Vorbis is
-// read only.
+// The formats the framework reads and writes here: WAV (PCM, float, extensible), AIFF, FLAC.
 void registerAudioFormats (juce::AudioFormatManager& formats);
 
-// Streams a mono or stereo audio file. The constructor checks the file and throws RenderError
+// Streams a mono or stereo WAV, AIFF or FLAC file. The constructor checks the file and throws RenderError
 // with a one-line message when it cannot be used.
 class AudioFileReader : public StereoSource
 {
@@ -25,7 +24,6 @@ public:
     int getBitsPerSample() const override { return (int) reader->bitsPerSample; }
     bool isFloatingPoint() const override { return reader->usesFloatingPointData; }
     juce::String getDescription() const override { return reader->getFormatName(); }
-    bool isLossy() const;
 
     int read (float* left, float* right, int maxFrames) override;
     void rewind() override { position = 0; }

@@ -1,6 +1,5 @@
 #include "Batch.h"
 
-#include "AudioFileReader.h"
 #include "InputFile.h"
 #include "RenderError.h"
 #include "Renderer.h"

@@ -2,7 +2,6 @@
 
 #include "AudioFileReader.h"
 #include "MediaFileReader.h"
-#include "RenderError.h"
 
 namespace tavrin::render
 {
@@ -20,19 +19,12 @@ bool readExactly (juce::AudioFormatManager& formats, const juce::File& file)
 
 InputFile openInput (const juce::File& file, int audioStream)
 {
-    if (! file.exists())
-        throw RenderError { "input file not found: " + file.getFullPathName() };
-    if (file.isDirectory())
-        throw RenderError { "input is a folder, not an audio file: " + file.getFullPathName() };
-
     InputFile input;
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
     if (audioStream < 0 && readExactly (formats, file))
     {
-        auto reader = std::make_unique<AudioFileReader> (formats, file);
-        input.lossy = reader->isLossy();
-        input.source = std::move (reader);
+        input.source = std::make_unique<AudioFileReader> (formats, file);
     }
     else
     {
