@@ -16,20 +16,10 @@ constexpr std::uint16_t kFormatPcm = 1, kFormatFloat = 3, kFormatExtensible = 0x
 // more is not a stream we can play.
 constexpr std::uint64_t kMaxSkippedBytes = 16u << 20;
 
-std::uint32_t le32 (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
-}
-
-std::uint16_t le16 (const std::uint8_t* p)
-{
-    return (std::uint16_t) (p[0] | (p[1] << 8));
-}
-
 void put32 (std::uint8_t* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = (std::uint8_t) (v >> (8 * i));
+    const auto little = juce::ByteOrder::swapIfBigEndian (v);
+    std::memcpy (p, &little, sizeof (little));
 }
 
 template <typename Sample>
@@ -103,7 +93,7 @@ WavStreamHeader readWavStreamHeader (const ByteReader& read, const juce::String&
     {
         std::uint8_t chunk[8];
         readExactly (chunk, sizeof (chunk), "chunk list");
-        const std::uint32_t size = le32 (chunk + 4);
+        const std::uint32_t size = juce::ByteOrder::littleEndianInt (chunk + 4);
         if (std::memcmp (chunk, "data", 4) == 0)
         {
             if (! format)
@@ -119,12 +109,12 @@ WavStreamHeader readWavStreamHeader (const ByteReader& read, const juce::String&
                 throw fail ("the WAV format chunk has an invalid size " + juce::String (size));
             std::vector<std::uint8_t> fmt ((size_t) size + (size & 1));
             readExactly (fmt.data(), fmt.size(), "format chunk");
-            auto tag = le16 (fmt.data());
-            const int channels = le16 (fmt.data() + 2);
-            const auto rate = le32 (fmt.data() + 4);
-            const int bits = le16 (fmt.data() + 14);
+            auto tag = juce::ByteOrder::littleEndianShort (fmt.data());
+            const int channels = juce::ByteOrder::littleEndianShort (fmt.data() + 2);
+            const auto rate = juce::ByteOrder::littleEndianInt (fmt.data() + 4);
+            const int bits = juce::ByteOrder::littleEndianShort (fmt.data() + 14);
             if (tag == kFormatExtensible && size >= 40)
-                tag = le16 (fmt.data() + 24); // the sub-format GUID starts with the format tag
+                tag = juce::ByteOrder::littleEndianShort (fmt.data() + 24); // the sub-format GUID starts with the format tag
             if (channels < 1 || channels > 2)
                 throw fail ("stream mode takes mono or stereo, this stream has " + juce::String (channels) + " channels");
             if (rate < 1000 || rate > 768000)
