@@ -16,6 +16,7 @@ constexpr int kMaxBlockSize = 1 << 16;
 constexpr int kMaxJobs = 256;
 constexpr int kMaxStream = 999;
 constexpr int kMinKbps = 6, kMaxKbps = 512;
+constexpr int kMinRawRate = 1000, kMaxRawRate = 768000;
 constexpr double kMinTargetLufs = -50.0, kMaxTargetLufs = -5.0;
 constexpr double kMinCeilingDbtp = -20.0, kMaxCeilingDbtp = 0.0;
 constexpr const char* kDefaultDemoOutput = "tavrinq7s-demo.wav";
@@ -47,6 +48,25 @@ std::optional<double> parseNumber (const juce::String& text)
     if (end == utf8.c_str() || *end != '\0' || ! std::isfinite (value))
         return std::nullopt;
     return value;
+}
+
+// The options that take a whole number, and its range.
+struct WholeNumberOption
+{
+    const char* name;
+    int least, most;
+};
+constexpr WholeNumberOption kWholeNumberOptions[] = {
+    { "--block", 1, kMaxBlockSize }, { "--jobs", 1, kMaxJobs },         { "--stream", 0, kMaxStream },
+    { "--bitrate", kMinKbps, kMaxKbps }, { "--rate", kMinRawRate, kMaxRawRate }, { "--channels", 1, 2 },
+};
+
+const WholeNumberOption* wholeNumberOption (const juce::String& name)
+{
+    for (const auto& option : kWholeNumberOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
 }
 
 // What a stream ("-" as input or output) can and cannot do.
@@ -117,25 +137,26 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             o.listParams = true;
         else if (a == "--demo")
             o.demo = true;
-        else if (a == "--block" || a == "--jobs" || a == "--stream" || a == "--bitrate")
+        else if (const auto* option = wholeNumberOption (a))
         {
             const bool kbps = a == "--bitrate";
-            const int least = a == "--stream" ? 0 : (kbps ? kMinKbps : 1);
-            const int most = a == "--block" ? kMaxBlockSize : a == "--jobs" ? kMaxJobs : kbps ? kMaxKbps : kMaxStream;
             auto v = needValue (a);
             if (! v)
                 return std::nullopt;
             const auto n = parseNumber (kbps && v->endsWithIgnoreCase ("k") ? v->dropLastCharacters (1) : *v);
-            if (! n || *n != std::floor (*n) || *n < least || *n > most)
+            if (! n || *n != std::floor (*n) || *n < option->least || *n > option->most)
             {
-                error = a + " must be a whole number from " + juce::String (least) + " to " + juce::String (most)
-                        + (kbps ? " (kbps, e.g. 128k)" : "") + ", got \"" + *v + "\"";
+                error = a + " must be a whole number from " + juce::String (option->least) + " to "
+                        + juce::String (option->most) + (kbps ? " (kbps, e.g. 128k)" : "") + ", got \"" + *v + "\"";
                 return std::nullopt;
             }
+            const int value = (int) *n;
             if (kbps)
-                o.bitrateKbps = (int) *n;
+                o.bitrateKbps = value;
+            else if (a == "--rate")
+                o.rawRate = value;
             else
-                (a == "--block" ? o.blockSize : a == "--jobs" ? o.jobs : o.audioStream) = (int) *n;
+                (a == "--block" ? o.blockSize : a == "--jobs" ? o.jobs : a == "--stream" ? o.audioStream : o.rawChannels) = value;
         }
         else if (a == "--set")
         {
@@ -206,25 +227,6 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
                 error = "--raw must be s16le, s24le or f32le, got \"" + *v + "\"";
                 return std::nullopt;
             }
-        }
-        else if (a == "--rate" || a == "--channels")
-        {
-            const bool rate = a == "--rate";
-            const int least = rate ? 1000 : 1, most = rate ? 768000 : 2;
-            auto v = needValue (a);
-            if (! v)
-                return std::nullopt;
-            const auto n = parseNumber (*v);
-            if (! n || *n != std::floor (*n) || *n < least || *n > most)
-            {
-                error = a + " must be a whole number from " + juce::String (least) + " to " + juce::String (most)
-                        + ", got \"" + *v + "\"";
-                return std::nullopt;
-            }
-            if (rate)
-                o.rawRate = *n;
-            else
-                o.rawChannels = (int) *n;
         }
         else if (a == "-q" || a == "--quiet")
             o.quiet = true;
