@@ -20,7 +20,6 @@ namespace tavrin::render
 {
 namespace
 {
-constexpr double kModelRate = 48000.0;
 constexpr int kReadChunkFrames = 16384;
 constexpr double kInputRowSeconds = 0.1;
 
@@ -47,6 +46,12 @@ LoudnessStats measureDecoded (const juce::File& file)
     return analyser.getStats();
 }
 } // namespace
+
+double processingRateFor (const RenderOptions& options, double fileRate) noexcept
+{
+    constexpr double kModelRate = 48000.0;
+    return options.nativeRate ? fileRate : kModelRate;
+}
 
 void PassFiles::commit()
 {
@@ -104,7 +109,7 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
         result.outputFormat = { 32, true }; // the encoder takes float
         result.outputRate = result.encoding.sampleRate;
     }
-    result.processingRate = options.nativeRate ? result.sampleRate : kModelRate;
+    result.processingRate = processingRateFor (options, result.sampleRate);
     result.frames = source.getLengthInFrames();
     result.blockSize = options.blockSize;
     result.aligned = options.align;

@@ -58,6 +58,9 @@ struct PassRun
     PassFiles files;
 };
 
+// The rate the processor runs at: 48 kHz, the model's own, or the file's with --native-rate.
+double processingRateFor (const RenderOptions& options, double fileRate) noexcept;
+
 // The processor as the options set it up: the session state, then the --set values.
 std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const RenderOptions& options, const juce::MemoryBlock* sessionState);
 std::unique_ptr<TavrinQ7AudioProcessor> makeProcessor (const PassSetup& setup);

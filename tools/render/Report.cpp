@@ -2,6 +2,7 @@
 
 #include "PendingFile.h"
 #include "RenderError.h"
+#include "processor/DecimalText.h"
 
 #include <cmath>
 #include <iostream>
@@ -15,8 +16,7 @@ juce::var measured (double value, int decimals = 2)
 {
     if (! std::isfinite (value))
         return {};
-    const double scale = std::pow (10.0, decimals);
-    return std::round (value * scale) / scale;
+    return roundForText (value, decimals);
 }
 
 juce::var loudnessOf (const LoudnessStats& s)
@@ -203,20 +203,31 @@ juce::var batchReportOf (const std::vector<BatchEntry>& entries)
     return report;
 }
 
+namespace
+{
+// "stereo, 44100 Hz via 48000 Hz, 24-bit"
+juce::String layoutText (const RenderResult& r)
+{
+    juce::String text;
+    text << (r.channels == 1 ? "mono" : "stereo") << ", " << juce::String (r.sampleRate, 0) << " Hz";
+    if (r.processingRate != r.sampleRate)
+        text << " via " << juce::String (r.processingRate, 0) << " Hz";
+    return text << ", " << formatText (r);
+}
+
+juce::String loudnessLine (const char* name, const LoudnessStats& s)
+{
+    return juce::String ("  ") + name + lufsText (s.integratedLufs, "LUFS") + ", range " + lufsText (s.loudnessRangeLu, "LU")
+           + ", true peak " + lufsText (s.truePeakDbtp, "dBTP") + "\n";
+}
+} // namespace
+
 juce::String summaryOf (const RenderResult& r)
 {
-    juce::String rate = juce::String (r.sampleRate, 0) + " Hz";
-    if (r.processingRate != r.sampleRate)
-        rate << " via " << juce::String (r.processingRate, 0) << " Hz";
     juce::String text;
-    text << "wrote " << r.outputFile.getFullPathName() << " (" << (r.channels == 1 ? "mono" : "stereo") << ", " << rate
-         << ", " << formatText (r) << ", "
-         << juce::String (r.durationSeconds(), 2) << " s, " << juce::String (r.speed(), 1) << "x real time)\n";
-    auto line = [&text] (const char* name, const LoudnessStats& s) {
-        text << "  " << name << lufsText (s.integratedLufs, "LUFS") << ", range " << lufsText (s.loudnessRangeLu, "LU")
-             << ", true peak " << lufsText (s.truePeakDbtp, "dBTP") << "\n";
-    };
-    line ("input:  ", r.input);
+    text << "wrote " << r.outputFile.getFullPathName() << " (" << layoutText (r) << ", "
+         << juce::String (r.durationSeconds(), 2) << " s, " << juce::String (r.speed(), 1) << "x real time)\n"
+         << loudnessLine ("input:  ", r.input);
     const auto& d = r.delivery;
     const auto passes = d.passes.size();
     text << "  output: " << lufsText (r.output.integratedLufs, "LUFS") << " (target " << juce::String (d.goal.targetLufs, 1)
@@ -227,6 +238,14 @@ juce::String summaryOf (const RenderResult& r)
          << (r.encoding.isLossy() ? ", measured decoded after " + r.encoding.describe() : juce::String()) << "\n"
          << codecHint (r);
     return text;
+}
+
+juce::String streamSummaryOf (const RenderResult& r)
+{
+    return "streamed " + juce::String (r.durationSeconds(), 1) + " s (" + layoutText (r) + "), processing at "
+           + juce::String (r.speed(), 1) + "x real time\n"
+           + "  one pass, as the plug-in: delivery passes cannot run on a stream\n"
+           + loudnessLine ("input:  ", r.input) + loudnessLine ("output: ", r.output);
 }
 
 void writeReport (const juce::var& report, const juce::String& path)

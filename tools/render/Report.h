@@ -22,6 +22,8 @@ juce::var batchReportOf (const std::vector<BatchEntry>& entries);
 
 // A few lines for stderr.
 juce::String summaryOf (const RenderResult& result);
+// The same for a stream, which runs one pass with no delivery goal to meet.
+juce::String streamSummaryOf (const RenderResult& result);
 
 // Writes JSON to stdout ("-") or, complete or not at all, to a file.
 void writeReport (const juce::var& report, const juce::String& path);

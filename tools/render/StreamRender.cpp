@@ -27,7 +27,6 @@ namespace tavrin::render
 {
 namespace
 {
-constexpr double kModelRate = 48000.0;
 constexpr juce::int64 kOpenEnded = std::numeric_limits<juce::int64>::max() / 4;
 
 // A file descriptor for "-" or a path; closed with the object unless it is a standard stream.
@@ -60,7 +59,8 @@ struct Descriptor
     bool owned = false;
 };
 
-PcmFormat outputFormatFor (PcmFormat format, BitDepth bits)
+// The output stream's format: the input's, with --bits applied.
+PcmFormat streamFormatFor (PcmFormat format, BitDepth bits)
 {
     switch (bits)
     {
@@ -72,22 +72,6 @@ PcmFormat outputFormatFor (PcmFormat format, BitDepth bits)
     return format;
 }
 
-juce::String streamSummary (const RenderResult& r)
-{
-    auto lufs = [] (double v, const char* unit) {
-        return std::isfinite (v) ? juce::String (v, 1) + " " + unit : juce::String ("-");
-    };
-    juce::String text;
-    text << "streamed " << juce::String (r.durationSeconds(), 1) << " s (" << (r.channels == 1 ? "mono" : "stereo")
-         << ", " << juce::String (r.sampleRate, 0) << " Hz" << (r.processingRate != r.sampleRate ? " via 48000 Hz" : "")
-         << ", " << r.outputFormat.describe() << (r.dithered ? " dithered" : "") << "), processing at " << juce::String (r.speed(), 1) << "x real time\n"
-         << "  one pass, as the plug-in: delivery passes cannot run on a stream\n"
-         << "  input:  " << lufs (r.input.integratedLufs, "LUFS") << ", true peak " << lufs (r.input.truePeakDbtp, "dBTP") << "\n"
-         << "  output: " << lufs (r.output.integratedLufs, "LUFS") << ", true peak " << lufs (r.output.truePeakDbtp, "dBTP")
-         << ", range " << lufs (r.output.loudnessRangeLu, "LU") << "\n";
-    return text;
-}
-
 RenderResult stream (const RenderOptions& options)
 {
     const auto session = sessionStateFor (options);
@@ -97,7 +81,7 @@ RenderResult stream (const RenderOptions& options)
         raw = PcmFormat { options.rawRate, options.rawChannels, *options.raw };
     StreamInput input (inFd.fd, options.inputPaths[0] == "-" ? juce::String ("stdin") : options.inputPaths[0], raw);
     const auto inFormat = input.getFormat();
-    const auto outFormat = outputFormatFor (inFormat, options.bitDepth);
+    const auto outFormat = streamFormatFor (inFormat, options.bitDepth);
     const Descriptor outFd (options.outputPath, true);
 
     RenderResult result;
@@ -107,7 +91,7 @@ RenderResult stream (const RenderOptions& options)
     result.outputFormat = { outFormat.bytesPerSample() * 8, outFormat.encoding == PcmEncoding::f32 };
     result.channels = inFormat.channels;
     result.sampleRate = result.outputRate = inFormat.sampleRate;
-    result.processingRate = options.nativeRate ? result.sampleRate : kModelRate;
+    result.processingRate = processingRateFor (options, result.sampleRate);
     result.blockSize = options.blockSize;
     result.aligned = options.alignStream;
     result.alignmentFrames = options.alignStream ? kPathDelaySamples : 0;
@@ -183,7 +167,7 @@ int runStream (const RenderOptions& options)
         if (options.reportPath.isNotEmpty())
             writeReport (reportOf (result), options.reportPath);
         if (! options.quiet)
-            std::cerr << streamSummary (result) << std::flush;
+            std::cerr << streamSummaryOf (result) << std::flush;
         return 0;
     }
     catch (const OutputClosed&)
