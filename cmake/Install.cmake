@@ -36,7 +36,7 @@ if(TAVRIN_BUILD_TESTS)
     endif()
     add_test(NAME install_layout COMMAND ${CMAKE_COMMAND}
         -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-test -DURI=${TAVRIN_LV2_URI}
-        -DMAN_PAGE=${TAVRIN_EXPECT_MAN_PAGE} -P ${CMAKE_SOURCE_DIR}/tests/cli/Install.cmake)
+        -DMAN_PAGE=${TAVRIN_EXPECT_MAN_PAGE} -P ${CMAKE_SOURCE_DIR}/tests/renderer/cli/Install.cmake)
     set_tests_properties(install_layout PROPERTIES LABELS cli TIMEOUT 120)
 endif()
 

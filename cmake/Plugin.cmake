@@ -102,21 +102,9 @@ target_include_directories(tavrin_shared_code INTERFACE
 target_compile_definitions(tavrin_shared_code INTERFACE
     $<TARGET_PROPERTY:TavrinQ7s,COMPILE_DEFINITIONS>)
 
-# The renderer: its parts as a library (also linked by its tests), and the command.
-file(GLOB TAVRIN_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp)
-list(REMOVE_ITEM TAVRIN_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
-add_library(tavrin_render STATIC ${TAVRIN_RENDER_SOURCES})
-target_link_libraries(tavrin_render PUBLIC tavrin_shared_code PkgConfig::SOXR PkgConfig::EBUR128 PkgConfig::FFMPEG)
-target_include_directories(tavrin_render PUBLIC ${CMAKE_SOURCE_DIR}/tools/render)
-add_executable(tavrinq7s-render ${CMAKE_SOURCE_DIR}/tools/render/main.cpp)
-target_link_libraries(tavrinq7s-render PRIVATE tavrin_render)
-set_target_properties(tavrinq7s-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
 # Screenshots of the editor's pages before audio and with audio running (tools/screenshot-pages.sh).
-add_executable(tavrinq7s-page-shots
-    ${CMAKE_SOURCE_DIR}/tools/screenshots/PageShots.cpp
-    ${CMAKE_SOURCE_DIR}/tools/render/DemoProgramme.cpp)
-target_link_libraries(tavrinq7s-page-shots PRIVATE tavrin_shared_code)
+add_executable(tavrinq7s-page-shots ${CMAKE_SOURCE_DIR}/tools/screenshots/PageShots.cpp)
+target_link_libraries(tavrinq7s-page-shots PRIVATE tavrin_render)
 set_target_properties(tavrinq7s-page-shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(TAVRIN_BUILD_TESTS)
@@ -130,15 +118,6 @@ if(TAVRIN_BUILD_TESTS)
     if(NOT TAVRIN_SANITIZE)
         add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
     endif()
-
-    # The renderer's parts and its end-to-end properties (sample rates, alignment, report, logs).
-    file(GLOB TAVRIN_RENDER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/render/*.cpp)
-    add_executable(tavrin_render_tests ${TAVRIN_RENDER_TESTS})
-    target_link_libraries(tavrin_render_tests PRIVATE tavrin_render GTest::gtest)
-    target_compile_definitions(tavrin_render_tests PRIVATE
-        TAVRIN_RENDER_BINARY="$<TARGET_FILE:tavrinq7s-render>")
-    add_dependencies(tavrin_render_tests tavrinq7s-render)
-    gtest_discover_tests(tavrin_render_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS cli)
 
     # The editor's components, painted into images: no display needed.
     file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
@@ -168,10 +147,6 @@ if(TAVRIN_BUILD_TESTS)
     set_tests_properties(page_screenshots PROPERTIES LABELS gui SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK virtual_display)
     add_dependencies(tavrin_pages_tests tavrinq7s-page-shots)
 
-    add_test(NAME renderer_cli COMMAND ${CMAKE_COMMAND}
-        -DRENDER=$<TARGET_FILE:tavrinq7s-render> -DWORK=${CMAKE_BINARY_DIR}/cli-test
-        -P ${CMAKE_SOURCE_DIR}/tests/cli/RendererCli.cmake)
-    set_tests_properties(renderer_cli PROPERTIES LABELS cli)
 endif()
 
 # A small host that loads the built bundles through the framework's plug-in hosting.

@@ -1,8 +1,8 @@
 #include "EntryPoints.h"
 
 #include "RenderError.h"
-#include "RenderOptions.h"
-#include "AudioFileReader.h"
+#include "cli/RenderOptions.h"
+#include "input/AudioFileReader.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetManager.h"
 #include "processor/ExternalParameters.h"

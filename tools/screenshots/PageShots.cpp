@@ -9,7 +9,7 @@
 // loudness and codec. Prints, per page, how many pixels differ between its two captures.
 
 #include "../../processor/PluginProcessor.h"
-#include "../render/DemoProgramme.h"
+#include "input/DemoProgramme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "chain/ProcessorSettings.h"
+#include "report/LoudnessAnalyser.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace tavrin::render
+{
+// What a delivered file must meet: integrated loudness within kLoudnessToleranceLu of the target,
+// and a true peak at or below the ceiling. Another 4x oversampled meter can read a true peak a few
+// hundredths of a dB above libebur128's, so the ceiling is checked with a margin.
+struct DeliveryGoal
+{
+    double targetLufs = -16.0;
+    double ceilingDbtp = -1.0;
+};
+
+// The processor's own goal: "LUFS Target" and "True Peak dBFS" in force.
+DeliveryGoal goalInForce (const ProcessorSettings& settings);
+
+constexpr double kLoudnessToleranceLu = 0.1;
+constexpr double kTruePeakMarginDb = 0.05;
+constexpr int kMaxPasses = 4;
+
+// One render of the whole programme: the trims it ran with and what its output measured.
+struct DeliveryPass
+{
+    double loudnessTrimDb = 0.0;
+    double ceilingTrimDb = 0.0;
+    double integratedLufs = 0.0;
+    double truePeakDbtp = 0.0;
+};
+
+bool loudnessMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept;
+bool ceilingMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept;
+inline bool deliveryMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept
+{
+    return loudnessMet (pass, goal) && ceilingMet (pass, goal);
+}
+
+// Why the goal cannot be reached at all from this programme, judged on the first pass; nothing when
+// further passes can help. `input` is the input's measurement, `durationSeconds` the programme's.
+std::optional<juce::String> unreachableReason (const DeliveryPass& first, const LoudnessStats& input,
+                                               double durationSeconds);
+
+// Trims are relative to the processor's own loudness target and ceiling ("LUFS Target" and
+// "True Peak dBFS" in force), given as `parameters`.
+
+// The first pass: the goal's offset from the parameters, and the ceiling lowered by the margin and
+// the limiter's typical overshoot.
+DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters);
+
+// The trims of the next pass, chosen from every pass so far (at least one). Loudness: a step along
+// the response the passes measured (a fixed slope after one pass, smaller when the limiter was
+// working; a secant through two, flattened while the limiter works; with three, a quadratic that
+// follows the limiter's growing hold on the level, unless it levels off short of the target). Ceiling: the model's ceiling is lowered by the limiter's largest measured
+// overshoot, and never raised again.
+DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal, const DeliveryGoal& parameters);
+
+// The pass to deliver: one that meets the goal before one that does not, a pass within the ceiling
+// before one above it (the smaller overshoot first), then the smaller loudness error.
+size_t bestPass (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal);
+
+// One line on why the delivered pass misses the goal.
+juce::String missedReason (const DeliveryPass& pass, const DeliveryGoal& goal, int passCount);
+
+// What delivery did: every pass, the one written, and whether it meets the goal (else why not).
+struct DeliveryOutcome
+{
+    DeliveryGoal goal;
+    bool singlePass = false; // --single-pass: the plug-in's own output, the goal only reported
+    std::vector<DeliveryPass> passes;
+    size_t deliveredPass = 0;
+    bool met = false;
+    juce::String reason; // empty when met
+};
+} // namespace tavrin::render

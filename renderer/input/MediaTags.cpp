@@ -1,0 +1,50 @@
+#include "input/MediaTags.h"
+
+extern "C"
+{
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+#include <mutex>
+
+namespace tavrin::render
+{
+namespace
+{
+struct FormatCloser { void operator() (AVFormatContext* c) const { avformat_close_input (&c); } };
+
+// The first of the dictionaries that holds the key (FFmpeg matches keys ignoring case).
+juce::String lookUp (const char* key, std::initializer_list<const AVDictionary*> dictionaries)
+{
+    for (const auto* dictionary : dictionaries)
+        if (const auto* entry = av_dict_get (dictionary, key, nullptr, 0); entry != nullptr && entry->value[0] != 0)
+            return juce::String::fromUTF8 (entry->value);
+    return {};
+}
+} // namespace
+
+MediaTags readMediaTags (const juce::File& file)
+{
+    static std::once_flag quiet;
+    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
+    if (! file.existsAsFile())
+        return {};
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0)
+        return {};
+    std::unique_ptr<AVFormatContext, FormatCloser> format (opened);
+
+    // Ogg keeps its comments on the stream, the other containers on the file.
+    const AVDictionary* streamTags = nullptr;
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+        {
+            streamTags = format->streams[i]->metadata;
+            break;
+        }
+
+    const auto tag = [&] (const char* key) { return lookUp (key, { format->metadata, streamTags }); };
+    return { tag ("title"), tag ("artist"), tag ("album"), tag ("comment") };
+}
+} // namespace tavrin::render
