@@ -342,13 +342,11 @@ const OptionSpec kOptions[] = {
 
 juce::String modeName (Mode mode)
 {
-    switch (mode)
-    {
-        case kBatchMode: return "a batch (-o DIR)";
-        case kStreamMode: return "a stream (-)";
-        case kDemoMode: return "--demo";
-        default: return "a single file";
-    }
+    if (mode == kBatchMode)
+        return "a batch (-o DIR)";
+    if (mode == kStreamMode)
+        return "a stream (-)";
+    return mode == kDemoMode ? "--demo" : "a single file";
 }
 
 // "  --block N           samples per processing block (default 512)", with the help's further
@@ -364,6 +362,14 @@ juce::String helpRow (const OptionSpec& option)
     return text;
 }
 } // namespace
+
+std::vector<const OptionSpec*> allOptions()
+{
+    std::vector<const OptionSpec*> rows;
+    for (const auto& option : kOptions)
+        rows.push_back (&option);
+    return rows;
+}
 
 const OptionSpec* findOption (const juce::String& name)
 {

@@ -2,6 +2,8 @@
 
 #include "cli/RenderOptions.h"
 
+#include <vector>
+
 namespace tavrin::render
 {
 // What a command line does: render one file, a batch (-o DIR), a stream (- as the input or the
@@ -34,6 +36,9 @@ struct OptionSpec
     const char* synopsis;  // the help row's left column; nullptr: described by another row
     const char* help;      // lines after the first are indented under it
 };
+
+// Every row of the table, in the order --help shows them.
+std::vector<const OptionSpec*> allOptions();
 
 // The option named on the command line (name or alias), or nullptr.
 const OptionSpec* findOption (const juce::String& name);

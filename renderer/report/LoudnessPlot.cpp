@@ -220,43 +220,127 @@ void LoudnessPlot::setTitle (const juce::String& t, const juce::String& s)
     subtitle = s;
 }
 
-juce::Image LoudnessPlot::render (int width, int height) const
+// The plot's series, one value per bin (kNoValue where a bin has none), and their extremes; the
+// freeze gate as the shade of each bin where it froze.
+struct LoudnessPlot::Series
 {
-    // Series, one value per bin.
-    const auto n = bins.size();
-    std::vector<float> momentary (n, kNoValue), shortTerm (n, kNoValue), input (n, kNoValue);
+    std::vector<float> momentary, shortTerm, input, freezeAlpha;
     std::array<std::vector<float>, kGainReductionMeters> reduction;
-    for (auto& r : reduction)
+    float lowest, highest, deepest = 0.0f;
+};
+
+LoudnessPlot::Series LoudnessPlot::series() const
+{
+    const auto n = bins.size();
+    Series s { std::vector<float> (n, kNoValue), std::vector<float> (n, kNoValue), std::vector<float> (n, kNoValue),
+               std::vector<float> (n, kNoValue), {}, targetLufs, targetLufs };
+    for (auto& r : s.reduction)
         r.assign (n, kNoValue);
-    float lowest = targetLufs, highest = targetLufs, deepest = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
         const auto& b = bins[i];
         if (b.maxMomentary > kLowestLufs)
-            momentary[i] = b.maxMomentary;
+            s.momentary[i] = b.maxMomentary;
         if (b.shortTermCount > 0)
-            shortTerm[i] = (float) (b.shortTermSum / b.shortTermCount);
+            s.shortTerm[i] = (float) (b.shortTermSum / b.shortTermCount);
         if (b.inputCount > 0)
-            input[i] = (float) (b.inputSum / b.inputCount);
-        for (const float v : { momentary[i], shortTerm[i], input[i] })
+            s.input[i] = (float) (b.inputSum / b.inputCount);
+        for (const float v : { s.momentary[i], s.shortTerm[i], s.input[i] })
             if (v > kNoValue)
             {
-                lowest = std::min (lowest, v);
-                highest = std::max (highest, v);
+                s.lowest = std::min (s.lowest, v);
+                s.highest = std::max (s.highest, v);
             }
+        if (b.rows > 0 && b.freezeRows > 0)
+            s.freezeAlpha[i] = 0.25f + 0.75f * (float) b.freezeRows / (float) b.rows;
         if (b.rows > 0)
-            for (size_t k = 0; k < reduction.size(); ++k)
+            for (size_t k = 0; k < s.reduction.size(); ++k)
             {
-                reduction[k][i] = b.minGainReduction[k];
-                deepest = std::min (deepest, b.minGainReduction[k]);
+                s.reduction[k][i] = b.minGainReduction[k];
+                s.deepest = std::min (s.deepest, b.minGainReduction[k]);
             }
     }
+    return s;
+}
 
+namespace
+{
+void drawLoudness (juce::Graphics& g, const Panel& loud, const LoudnessPlot::Series& s, float targetLufs, double timeStep,
+                   float legendX)
+{
+    drawTimeGrid (g, loud, timeStep);
+    drawValueAxis (g, loud, niceStep (loud.high - loud.low, 10.0, { 1, 2, 5, 10, 20 }), "Loudness (LUFS)");
+    drawSeries (g, loud, s.momentary, kMomentary, 1.3f);
+    drawSeries (g, loud, s.input, kInputLoudness, 2.0f);
+    drawSeries (g, loud, s.shortTerm, kShortTerm, 2.6f);
+    const float dashes[] = { 10.0f, 6.0f };
+    g.setColour (kTarget);
+    g.drawDashedLine ({ loud.area.getX(), loud.y (targetLufs), loud.area.getRight(), loud.y (targetLufs) }, dashes, 2, 2.0f);
+    drawFrame (g, loud);
+    drawLegend (g, { legendX, loud.area.getY() },
+                { { "Output short-term", kShortTerm, 2.6f },
+                  { "Output momentary", kMomentary, 2.0f },
+                  { "Input short-term", kInputLoudness, 2.0f },
+                  { "Target " + juce::String (targetLufs, 1) + " LUFS", kTarget, 2.0f, true } });
+}
+
+// Shaded where the gate froze the processing (no programme above its threshold).
+void drawFreezeGate (juce::Graphics& g, const Panel& freeze, const std::vector<float>& freezeAlpha, float legendX)
+{
+    const auto n = freezeAlpha.size();
+    const auto area = freeze.area;
+    for (size_t i = 0; i < n; ++i)
+        if (freezeAlpha[i] > kNoValue)
+        {
+            const float x0 = freeze.x (freeze.duration * (double) i / (double) n);
+            const float x1 = freeze.x (freeze.duration * (double) (i + 1) / (double) n);
+            g.setColour (kFreeze.withAlpha (freezeAlpha[i]));
+            g.fillRect (juce::Rectangle<float> (x0, area.getY(), std::max (1.0f, x1 - x0), area.getHeight()));
+        }
+    drawFrame (g, freeze);
+    g.setColour (kInk);
+    g.setFont (plotFont (17.0f));
+    g.drawText ("Freeze gate", juce::Rectangle<float> (area.getX(), area.getY() - 26, 400, 22), juce::Justification::centredLeft);
+    drawLegend (g, { legendX, area.getY() + 4 }, { { "Frozen", kFreeze, 8.0f } });
+}
+
+void drawGainReduction (juce::Graphics& g, const Panel& gr, const LoudnessPlot::Series& s, double timeStep, float legendX)
+{
+    drawTimeGrid (g, gr, timeStep);
+    drawValueAxis (g, gr, niceStep (-gr.low, 8.0, { 1, 2, 3, 5, 10 }), "Gain reduction (dB)");
+    std::vector<LegendEntry> legend;
+    for (size_t k = 0; k < s.reduction.size(); ++k)
+    {
+        drawSeries (g, gr, s.reduction[k], kMeterStyles[k].colour, kMeterStyles[k].thickness);
+        legend.push_back ({ kMeterStyles[k].name, kMeterStyles[k].colour, kMeterStyles[k].thickness });
+    }
+    drawFrame (g, gr);
+    drawLegend (g, { legendX, gr.area.getY() }, legend);
+}
+
+void drawTimeAxis (juce::Graphics& g, const Panel& gr, float bottom, double timeStep)
+{
+    const auto duration = gr.duration;
+    const bool hours = duration >= 3600.0;
+    g.setFont (plotFont (15.0f));
+    g.setColour (kMutedInk);
+    for (double t = 0.0; t <= duration + 1e-9; t += timeStep)
+        g.drawText (clockText (t, hours), juce::Rectangle<float> (gr.x (t) - 40, bottom + 6, 80, 18), juce::Justification::centred);
+    g.setColour (kInk);
+    g.setFont (plotFont (17.0f));
+    g.drawText (hours ? "Time (h:mm:ss)" : "Time (m:ss)",
+                juce::Rectangle<float> (gr.area.getX(), bottom + 30, gr.area.getWidth(), 22), juce::Justification::centred);
+}
+} // namespace
+
+juce::Image LoudnessPlot::render (int width, int height) const
+{
+    const auto s = series();
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
     g.fillAll (kBackground);
 
-    const float left = 90.0f, right = (float) width - 230.0f;
+    const float left = 90.0f, right = (float) width - 230.0f, legendX = right + 24;
     const float loudnessTop = 110.0f, loudnessBottom = (float) height * 0.56f;
     const float freezeTop = loudnessBottom + 42.0f, freezeHeight = 26.0f;
     const float reductionTop = freezeTop + freezeHeight + 56.0f, reductionBottom = (float) height - 70.0f;
@@ -269,69 +353,15 @@ juce::Image LoudnessPlot::render (int width, int height) const
     g.drawText (subtitle, juce::Rectangle<float> (left, 50, (float) width - left - 20, 24), juce::Justification::centredLeft);
 
     const double timeStep = niceStep (durationSeconds, 12.0, { 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200 });
-
-    // Loudness.
-    const double loudLow = std::max (-70.0, std::floor ((lowest - 3.0) / 5.0) * 5.0);
-    const double loudHigh = std::min (10.0, std::ceil ((highest + 3.0) / 5.0) * 5.0);
-    const Panel loud { { left, loudnessTop, right - left, loudnessBottom - loudnessTop }, durationSeconds, loudLow, loudHigh };
-    drawTimeGrid (g, loud, timeStep);
-    drawValueAxis (g, loud, niceStep (loudHigh - loudLow, 10.0, { 1, 2, 5, 10, 20 }), "Loudness (LUFS)");
-    drawSeries (g, loud, momentary, kMomentary, 1.3f);
-    drawSeries (g, loud, input, kInputLoudness, 2.0f);
-    drawSeries (g, loud, shortTerm, kShortTerm, 2.6f);
-    {
-        const float dashes[] = { 10.0f, 6.0f };
-        g.setColour (kTarget);
-        g.drawDashedLine ({ loud.area.getX(), loud.y (targetLufs), loud.area.getRight(), loud.y (targetLufs) }, dashes, 2, 2.0f);
-    }
-    drawFrame (g, loud);
-    drawLegend (g, { right + 24, loudnessTop },
-                { { "Output short-term", kShortTerm, 2.6f },
-                  { "Output momentary", kMomentary, 2.0f },
-                  { "Input short-term", kInputLoudness, 2.0f },
-                  { "Target " + juce::String (targetLufs, 1) + " LUFS", kTarget, 2.0f, true } });
-
-    // Freeze gate: shaded where the gate froze the processing (no programme above its threshold).
-    const Panel freeze { { left, freezeTop, right - left, freezeHeight }, durationSeconds, 0.0, 1.0 };
-    for (size_t i = 0; i < n; ++i)
-        if (bins[i].rows > 0 && bins[i].freezeRows > 0)
-        {
-            const float x0 = freeze.x (durationSeconds * (double) i / (double) n);
-            const float x1 = freeze.x (durationSeconds * (double) (i + 1) / (double) n);
-            g.setColour (kFreeze.withAlpha (0.25f + 0.75f * (float) bins[i].freezeRows / (float) bins[i].rows));
-            g.fillRect (juce::Rectangle<float> (x0, freezeTop, std::max (1.0f, x1 - x0), freezeHeight));
-        }
-    drawFrame (g, freeze);
-    g.setColour (kInk);
-    g.setFont (plotFont (17.0f));
-    g.drawText ("Freeze gate", juce::Rectangle<float> (left, freezeTop - 26, 400, 22), juce::Justification::centredLeft);
-    drawLegend (g, { right + 24, freezeTop + 4 }, { { "Frozen", kFreeze, 8.0f } });
-
-    // Gain reduction.
-    const double grLow = std::max (-40.0, std::min (-6.0, std::floor ((deepest - 1.0) / 3.0) * 3.0));
+    const double loudLow = std::max (-70.0, std::floor ((s.lowest - 3.0) / 5.0) * 5.0);
+    const double loudHigh = std::min (10.0, std::ceil ((s.highest + 3.0) / 5.0) * 5.0);
+    drawLoudness (g, { { left, loudnessTop, right - left, loudnessBottom - loudnessTop }, durationSeconds, loudLow, loudHigh },
+                  s, targetLufs, timeStep, legendX);
+    drawFreezeGate (g, { { left, freezeTop, right - left, freezeHeight }, durationSeconds, 0.0, 1.0 }, s.freezeAlpha, legendX);
+    const double grLow = std::max (-40.0, std::min (-6.0, std::floor ((s.deepest - 1.0) / 3.0) * 3.0));
     const Panel gr { { left, reductionTop, right - left, reductionBottom - reductionTop }, durationSeconds, grLow, 0.0 };
-    drawTimeGrid (g, gr, timeStep);
-    drawValueAxis (g, gr, niceStep (-grLow, 8.0, { 1, 2, 3, 5, 10 }), "Gain reduction (dB)");
-    std::vector<LegendEntry> grLegend;
-    for (size_t k = 0; k < reduction.size(); ++k)
-    {
-        drawSeries (g, gr, reduction[k], kMeterStyles[k].colour, kMeterStyles[k].thickness);
-        grLegend.push_back ({ kMeterStyles[k].name, kMeterStyles[k].colour, kMeterStyles[k].thickness });
-    }
-    drawFrame (g, gr);
-    drawLegend (g, { right + 24, reductionTop }, grLegend);
-
-    // Time axis.
-    const bool hours = durationSeconds >= 3600.0;
-    g.setFont (plotFont (15.0f));
-    g.setColour (kMutedInk);
-    for (double t = 0.0; t <= durationSeconds + 1e-9; t += timeStep)
-        g.drawText (clockText (t, hours), juce::Rectangle<float> (gr.x (t) - 40, reductionBottom + 6, 80, 18),
-                    juce::Justification::centred);
-    g.setColour (kInk);
-    g.setFont (plotFont (17.0f));
-    g.drawText (hours ? "Time (h:mm:ss)" : "Time (m:ss)",
-                juce::Rectangle<float> (left, reductionBottom + 30, right - left, 22), juce::Justification::centred);
+    drawGainReduction (g, gr, s, timeStep, legendX);
+    drawTimeAxis (g, gr, reductionBottom, timeStep);
     return image;
 }
 

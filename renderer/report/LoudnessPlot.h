@@ -27,6 +27,8 @@ public:
     // Writes the rendered image as PNG; false when the stream fails.
     bool writePng (juce::OutputStream& stream) const;
 
+    struct Series;
+
 private:
     struct Bin
     {
@@ -41,6 +43,7 @@ private:
     };
 
     Bin& binAt (double timeSeconds);
+    Series series() const;
 
     double durationSeconds;
     float targetLufs;
