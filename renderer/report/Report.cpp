@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include "output/OutputPaths.h"
 #include "output/PendingFile.h"
 #include "RenderError.h"
 #include "processor/DecimalText.h"
@@ -258,7 +259,7 @@ void writeReport (const juce::var& report, const juce::String& path)
         std::cout << json << std::flush;
         return;
     }
-    PendingFile file (juce::File::getCurrentWorkingDirectory().getChildFile (path), "report");
+    PendingFile file (resolvePath (path), "report");
     file.stream() << json;
     file.commit();
 }
