@@ -54,7 +54,8 @@ file(GLOB TAVRIN_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/processor/*.cpp
     ${CMAKE_SOURCE_DIR}/presets/*.cpp
     ${CMAKE_SOURCE_DIR}/gui/*.cpp
-    ${CMAKE_SOURCE_DIR}/gui/meters/*.cpp)
+    ${CMAKE_SOURCE_DIR}/gui/meters/*.cpp
+    ${CMAKE_SOURCE_DIR}/gui/presets/*.cpp)
 target_sources(TavrinQ7s PRIVATE ${TAVRIN_PLUGIN_SOURCES})
 
 # Embedded resources: SVG artwork and factory presets from the tree, Roboto from the system.

@@ -1,8 +1,8 @@
 #include "PresetManagerComponent.h"
 
-#include "../gui/OlventColours.h"
-#include "../gui/OlventFonts.h"
-#include "../processor/StateIDs.h"
+#include "../../processor/StateIDs.h"
+#include "../OlventColours.h"
+#include "../OlventFonts.h"
 
 namespace tavrin
 {

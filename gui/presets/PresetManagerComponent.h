@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../../presets/PresetManager.h"
 #include "DirectionButton.h"
-#include "PresetManager.h"
 #include "PresetManagerLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
