@@ -124,7 +124,7 @@ void PresetManager::notifyListeners (Callback&& callback)
             callback (*l);
 }
 
-juce::StringArray PresetManager::getDefultPresets() const
+juce::StringArray PresetManager::getDefaultPresets() const
 {
     juce::StringArray names;
     for (const auto& entry : defaultPresets())

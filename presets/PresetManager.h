@@ -37,7 +37,7 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    juce::StringArray getDefultPresets() const;
+    juce::StringArray getDefaultPresets() const;
     juce::StringArray getUserPresets() const;
 
     void loadDefaultPreset (const juce::String& name);

@@ -125,7 +125,7 @@ void PresetManagerComponent::mouseDown (const juce::MouseEvent& e)
 void PresetManagerComponent::stepPreset (bool forward)
 {
     const bool isDefault = (bool) presetManager.isDefaultPreset.getValue();
-    const auto list = isDefault ? presetManager.getDefultPresets() : presetManager.getUserPresets();
+    const auto list = isDefault ? presetManager.getDefaultPresets() : presetManager.getUserPresets();
     if (list.isEmpty())
         return;
 
@@ -151,7 +151,7 @@ juce::PopupMenu PresetManagerComponent::getDefaultPresetsMenu()
     juce::Component::SafePointer<PresetManagerComponent> safeThis (this);
 
     juce::PopupMenu menu;
-    for (const auto& name : presetManager.getDefultPresets())
+    for (const auto& name : presetManager.getDefaultPresets())
         menu.addItem (name, true, isDefault && name == current, [safeThis, name] {
             if (safeThis != nullptr)
                 safeThis->presetManager.loadDefaultPreset (name);
