@@ -1,6 +1,5 @@
 #include "PresetManagerComponent.h"
 
-#include "../../processor/StateIDs.h"
 #include "../OlventColours.h"
 #include "../OlventFonts.h"
 
@@ -11,11 +10,9 @@ namespace
 constexpr float kNamePoints = 15.0f;
 constexpr int kExpandWidthMax = 37;
 const juce::Colour kHoverTint = olventColours::grey.withAlpha ((juce::uint8) 0x1a);
-const juce::String kSavedPresetVersion { JucePlugin_VersionString };
 } // namespace
 
-PresetManagerComponent::PresetManagerComponent (PresetManager& manager, juce::AudioProcessorValueTreeState& s)
-    : presetManager (manager), state (s)
+PresetManagerComponent::PresetManagerComponent (PresetManager& manager) : presetManager (manager)
 {
     previousButton.onClick = [this] { stepPreset (false); };
     nextButton.onClick = [this] { stepPreset (true); };
@@ -228,24 +225,9 @@ void PresetManagerComponent::popupMenuFinishedCallback (int, PresetManagerCompon
 //==============================================================================
 void PresetManagerComponent::savePresetTo (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty())
-        return;
-
-    const auto name = file.getFileNameWithoutExtension();
-    if (name.isEmpty())
-        return;
-
-    presetManager.currentPreset = name;
-    presetManager.currentPresetDirectory = file.getFullPathName();
-    presetManager.isDefaultPreset = false;
     // The manager announces no change for a save; the bar shows the new name at once.
-    nameLabel.setText (name, juce::dontSendNotification);
-
-    state.state.setProperty (IDs::version, kSavedPresetVersion, nullptr);
-
-    // copyState brings the parameter values into the tree before it is written.
-    if (auto xml = state.copyState().createXml())
-        xml->writeTo (file);
+    if (presetManager.savePresetToFile (file))
+        nameLabel.setText (presetManager.currentPreset.toString(), juce::dontSendNotification);
 }
 
 void PresetManagerComponent::savePreset()
