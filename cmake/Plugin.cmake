@@ -11,6 +11,11 @@ if(TAVRIN_SANITIZE MATCHES "undefined")
         ${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp
         PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base;-fno-sanitize=enum")
 endif()
+# GCC 12 and later take the framework's listener-list iterators, which unlink themselves on
+# destruction, for dangling pointers. Keep that check to our own code.
+file(GLOB TAVRIN_JUCE_MODULE_SOURCES ${JUCE_MODULES_DIR}/*/juce_*.cpp)
+set_property(SOURCE ${TAVRIN_JUCE_MODULE_SOURCES} APPEND PROPERTY COMPILE_OPTIONS
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
@@ -49,8 +54,8 @@ file(GLOB TAVRIN_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/processor/*.cpp
     ${CMAKE_SOURCE_DIR}/presets/*.cpp
     ${CMAKE_SOURCE_DIR}/gui/*.cpp
-    ${CMAKE_SOURCE_DIR}/gui/meters/*.cpp)
-list(REMOVE_ITEM TAVRIN_PLUGIN_SOURCES ${CMAKE_SOURCE_DIR}/processor/RootStep.cpp)
+    ${CMAKE_SOURCE_DIR}/gui/meters/*.cpp
+    ${CMAKE_SOURCE_DIR}/gui/presets/*.cpp)
 target_sources(TavrinQ7s PRIVATE ${TAVRIN_PLUGIN_SOURCES})
 
 # Embedded resources: SVG artwork and factory presets from the tree, Roboto from the system.

@@ -13,13 +13,6 @@ const juce::String kCodecId { "CODEC" };
 const juce::String kMonoBassId { "Mono Bass" };
 constexpr int kRadioGroup = 1;
 
-const std::array<juce::String, CodecTab::choiceCount> kChoiceTexts {
-    "Off",
-    "AAC @ 128 KBPS (Fraunhofer) / LAME MP3 (V3.9 and higher) @ 128 KBPS",
-    "HEAAC / XEAAC(32 to 96KBPS) (Faunhofer) / HD Radio",
-    "MP3 128 KBPS (Fraunhofer)"
-};
-
 // Nearest integer, halves to the even neighbour.
 int nearest (double x)
 {
@@ -27,17 +20,12 @@ int nearest (double x)
 }
 } // namespace
 
-const juce::String& CodecTab::choiceText (int choice)
-{
-    return kChoiceTexts[(size_t) juce::jlimit (0, choiceCount - 1, choice)];
-}
-
 CodecTab::CodecTab (TavrinQ7AudioProcessor& p) : processor (p)
 {
     for (int i = 0; i < choiceCount; ++i)
     {
         auto& choice = codecChoices[(size_t) i];
-        choice.setButtonText (kChoiceTexts[(size_t) i]);
+        choice.setButtonText (tavrin::codecChoiceTexts[(size_t) i]);
         choice.setRadioGroupId (kRadioGroup);
         choice.setClickingTogglesState (true);
         addAndMakeVisible (choice);

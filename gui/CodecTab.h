@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../processor/CodecChoices.h"
 #include "TavrinLogo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,10 +19,7 @@ class CodecTab : public juce::Component,
 {
 public:
     static constexpr int pollIntervalMs = 20;
-    static constexpr int choiceCount = 4;
-
-    // The text of a choice (0 "Off" to 3), as its button shows it.
-    static const juce::String& choiceText (int choice);
+    static constexpr int choiceCount = tavrin::kCodecChoiceCount;
 
     explicit CodecTab (TavrinQ7AudioProcessor& processor);
     ~CodecTab() override;

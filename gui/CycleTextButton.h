@@ -38,6 +38,7 @@ public:
     std::array<juce::Colour, 4> colours;
 
 protected:
+    using juce::Button::clicked;
     void clicked() override;
 
 private:

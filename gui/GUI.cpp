@@ -52,7 +52,7 @@ struct HeaderLayout
 
 GUI::GUI (TavrinQ7AudioProcessor& p)
     : processor (p),
-      presetBar (p.getPresetManager(), p.getValueTreeState()),
+      presetBar (p.getPresetManager()),
       processingTab (p),
       loudnessTab (p),
       codecTab (p)

@@ -8,7 +8,7 @@
 #include "OlventTextButton.h"
 #include "OlventTitleMenu.h"
 #include "ProcessingTab.h"
-#include "../presets/PresetManagerComponent.h"
+#include "presets/PresetManagerComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,6 @@
 #include "ProcessingTab.h"
 
+#include "../processor/CodecChoices.h"
 #include "../processor/PluginProcessor.h"
 #include "OlventColours.h"
 #include "PagePanel.h"
@@ -46,7 +47,7 @@ ProcessingTab::ProcessingTab (TavrinQ7AudioProcessor& p)
                  "PAUSE", labelLeft, olventColours::yellow)
 {
     auto& state = p.getValueTreeState();
-    codecButton.setLabels ({ "CODEC Off", "AAC", "HEAAC", "MP3" });
+    codecButton.setLabels (juce::StringArray (tavrin::codecChoiceLabels.data(), (int) tavrin::codecChoiceLabels.size()));
 
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i] = std::make_unique<LabelledKnob> (state, kKnobParameters[i], true);

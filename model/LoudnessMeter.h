@@ -4,6 +4,7 @@
 #include "dsp/Stereo.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tavrin
@@ -17,7 +18,7 @@ struct LoudnessWindow
     static constexpr int blockCount = BlockCount;
 
     // Element (k, c) at k + BlockCount * c: all accumulators of channel 1, then of channel 2.
-    std::array<double, BlockCount * kChannels> accumulators {};
+    std::array<double, static_cast<std::size_t> (BlockCount * kChannels)> accumulators {};
     int samplesInBlock = 0;       // samples taken into the current sub-block, 0 ... hop - 1
     int blockIndex = 0;           // accumulator that completes next (0-based)
     double lastLoudness = 0.0;    // LUFS, held between sub-block boundaries

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "stages/limiter/SlidingBellWindow.h"
-#include "stages/limiter/SmoothingWindows.h"
-#include "stages/limiter/WindowedHistory.h"
+#include "dsp/SlidingBellWindow.h"
+#include "dsp/SmoothingWindows.h"
+#include "dsp/WindowedHistory.h"
 
 #include <cmath>
 #include <cstddef>

@@ -12,6 +12,7 @@ namespace tavrin
 namespace
 {
 constexpr const char* kPresetFolderVariable = "TAVRINQ7S_PRESET_DIR";
+const juce::String kSavedPresetVersion { JucePlugin_VersionString };
 
 juce::File platformPresetFolder()
 {
@@ -124,7 +125,7 @@ void PresetManager::notifyListeners (Callback&& callback)
             callback (*l);
 }
 
-juce::StringArray PresetManager::getDefultPresets() const
+juce::StringArray PresetManager::getDefaultPresets() const
 {
     juce::StringArray names;
     for (const auto& entry : defaultPresets())
@@ -219,5 +220,25 @@ void PresetManager::loadPresetFromValueTree (juce::ValueTree& preset, const juce
 
     const auto name = currentPreset.toString();
     notifyListeners ([&name] (Listener& l) { l.currentPresetChanged (name); });
+}
+
+bool PresetManager::savePresetToFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    const auto name = file.getFileNameWithoutExtension();
+    if (name.isEmpty())
+        return false;
+
+    currentPreset = name;
+    currentPresetDirectory = file.getFullPathName();
+    isDefaultPreset = false;
+    state.state.setProperty (IDs::version, kSavedPresetVersion, nullptr);
+
+    // copyState brings the parameter values into the tree before it is written.
+    if (auto xml = state.copyState().createXml())
+        xml->writeTo (file);
+    return true;
 }
 } // namespace tavrin

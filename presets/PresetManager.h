@@ -6,7 +6,7 @@
 
 namespace tavrin
 {
-// Lists, loads and tracks presets; the processor and the preset bar listen to it.
+// Lists, loads, saves and tracks presets; the processor and the preset bar listen to it.
 // Message thread only.
 class PresetManager : private juce::ValueTree::Listener
 {
@@ -37,13 +37,18 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    juce::StringArray getDefultPresets() const;
+    juce::StringArray getDefaultPresets() const;
     juce::StringArray getUserPresets() const;
 
     void loadDefaultPreset (const juce::String& name);
     void loadPreset (const juce::String& name);
     void loadPresetFromFile (const juce::File& file);
     void loadPresetFromValueTree (juce::ValueTree& preset, const juce::File& file, bool isDefault);
+
+    // Writes the whole state into `file` and makes it the current user preset, named after the
+    // file. Announces no change to the listeners. False, with nothing changed, for a file
+    // without a name.
+    bool savePresetToFile (const juce::File& file);
 
     // Bound to "currentPreset", "currentPresetDirectory" and "isDefaultPreset" of the state tree.
     juce::Value currentPreset;

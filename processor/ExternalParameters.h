@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CodecChoices.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -42,7 +44,7 @@ inline const std::array<juce::NormalisableRange<float>, kNumExternalParams> tavP
     juce::NormalisableRange<float> { 0.0f, 1.0f, 0.0f, 1.0f },
     juce::NormalisableRange<float> { -3.0f, 0.0f, 0.1f, 1.0f },
     juce::NormalisableRange<float> { -20.0f, 0.0f, 0.1f, 1.0f },
-    juce::NormalisableRange<float> { 0.0f, 3.0f, 1.0f, 1.0f },
+    juce::NormalisableRange<float> { 0.0f, static_cast<float> (kCodecChoiceCount - 1), 1.0f, 1.0f },
     juce::NormalisableRange<float> { 0.0f, 1.0f, 0.0f, 1.0f },
 };
 

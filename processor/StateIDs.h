@@ -6,6 +6,8 @@
 namespace IDs
 {
 #define TAVRIN_DECLARE_ID(name) inline const juce::Identifier name { #name };
+// Root tag of the session state and of preset files; saved sessions and presets carry it, so it
+// stays as it is.
 TAVRIN_DECLARE_ID (TAVRINQ9s_PRESET)
 TAVRIN_DECLARE_ID (version)
 TAVRIN_DECLARE_ID (currentPreset)

@@ -1,6 +1,6 @@
 #include "TavrinProcessor.h"
 
-#include "RootStep.h"
+#include "../model/RootStep.h"
 
 #include <cmath>
 

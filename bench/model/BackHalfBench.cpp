@@ -2,7 +2,7 @@
 #include "model/stages/CodecPreparation.h"
 #include "model/stages/OutputLimiter.h"
 #include "model/stages/SideChainAnalysis.h"
-#include "processor/RootStep.h"
+#include "model/RootStep.h"
 
 #include <benchmark/benchmark.h>
 

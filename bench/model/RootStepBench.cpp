@@ -1,6 +1,6 @@
 #include "model/Tavrin7_TV6f.h"
 #include "model/readouts/LoudnessReadouts.h"
-#include "processor/RootStep.h"
+#include "model/RootStep.h"
 
 #include <benchmark/benchmark.h>
 

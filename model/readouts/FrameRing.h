@@ -75,7 +75,7 @@ public:
 private:
     static int wrap (int i) noexcept { return i >= Capacity ? i - Capacity : (i < 0 ? i + Capacity : i); }
 
-    std::array<double, Capacity> values {};
+    std::array<double, static_cast<std::size_t> (Capacity)> values {};
     int writeIndex = FrameLength % Capacity;
     int readIndex = kOverlap;
     int fillCount = FrameLength;

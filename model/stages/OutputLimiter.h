@@ -2,24 +2,31 @@
 
 #include "limiter/LimiterGainComputer.h"
 #include "limiter/LowFrequencyClipper.h"
-#include "limiter/MovingMaximum.h"
 #include "limiter/PeakDetector.h"
 #include "limiter/SlowLevelFollowers.h"
-#include "limiter/SmoothingWindows.h"
-#include "limiter/WindowedHistory.h"
 
 #include "../Bands.h"
 #include "../Numerics.h"
 #include "../FeedbackValues.h"
 #include "../dsp/DelayLine.h"
 #include "../dsp/Df2Section.h"
+#include "../dsp/MovingMaximum.h"
 #include "../dsp/OnePole.h"
+#include "../dsp/SmoothingWindows.h"
 #include "../dsp/Stereo.h"
 
 #include <array>
 
 namespace tavrin
 {
+constexpr std::size_t kLevelWindowTaps = 107;
+constexpr std::size_t kDivisorWindowTaps = 103;
+
+// Smooths the moving maximum of the detector into the limiter's level.
+inline constexpr std::array<double, kLevelWindowTaps> kLevelWindow = smoothing_windows::blackmanHarrisUnitSum<kLevelWindowTaps>();
+// Smooths the limiter's divisor.
+inline constexpr std::array<double, kDivisorWindowTaps> kDivisorWindow = smoothing_windows::blackmanHarrisUnitSum<kDivisorWindowTaps>();
+
 // Output limiter: 19 kHz band limit and start-up fade, level normalisation by the slow gain
 // element, low-frequency clipper, true-peak detector, look-ahead limiter with bell-shaped
 // smoothing of level and divisor, then 0.977 x ceiling x master.

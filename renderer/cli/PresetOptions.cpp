@@ -6,6 +6,7 @@
 #include "cli/ExitStatus.h"
 #include "output/OutputPaths.h"
 #include "processor/PluginProcessor.h"
+#include "processor/StateIDs.h"
 #include "processor/XmlText.h"
 
 #include <iostream>
@@ -34,7 +35,7 @@ juce::String restoreState (TavrinQ7AudioProcessor& processor, const juce::String
     if (! file.loadFileAsData (data))
         return "cannot read state file: " + file.getFullPathName();
     const auto xml = parseXmlFromBinary (data.getData(), (int) data.getSize());
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("TAVRINQ9s_PRESET"))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (IDs::TAVRINQ9s_PRESET.toString()))
         return "not a TavrinQ7s session state: " + file.getFullPathName();
     processor.setStateInformation (data.getData(), (int) data.getSize());
     return {};
@@ -53,7 +54,7 @@ juce::String loadPreset (TavrinQ7AudioProcessor& processor, const PresetOptions&
             return "preset file not found: " + file.getFullPathName();
         manager.loadPresetFromFile (file);
     }
-    else if (manager.getDefultPresets().contains (options.presetName))
+    else if (manager.getDefaultPresets().contains (options.presetName))
     {
         manager.loadDefaultPreset (options.presetName);
     }
@@ -129,7 +130,7 @@ int runSessionCommand (const RenderOptions& options)
         TavrinQ7AudioProcessor processor;
         auto& manager = processor.getPresetManager();
         std::cout << "factory presets:\n";
-        for (const auto& name : manager.getDefultPresets())
+        for (const auto& name : manager.getDefaultPresets())
             std::cout << "  " << name << "\n";
         std::cout << "user presets (" << PresetManager::getDefaultDirectory().getFullPathName() << "):\n";
         for (const auto& name : manager.getUserPresets())

@@ -1,7 +1,7 @@
 #include "output/LossyFormat.h"
 
 #include "RenderError.h"
-#include "gui/CodecTab.h"
+#include "processor/CodecChoices.h"
 
 extern "C"
 {
@@ -76,6 +76,6 @@ int matchingCodecChoice (const LossyFormat& format, int kbps)
 
 juce::String codecChoiceName (int choice)
 {
-    return CodecTab::choiceText (choice);
+    return codecChoiceText (choice);
 }
 } // namespace tavrin::render

@@ -3,7 +3,7 @@
 #include "gui/OlventColours.h"
 #include "gui/OlventFonts.h"
 #include "gui/OlventLookAndFeel.h"
-#include "presets/PresetManagerLookAndFeel.h"
+#include "gui/presets/PresetManagerLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

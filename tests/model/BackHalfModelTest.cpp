@@ -2,7 +2,7 @@
 #include "TruePeak.h"
 
 #include "model/Tavrin7_TV6f.h"
-#include "processor/RootStep.h"
+#include "model/RootStep.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Tdf2Section.h"
+#include "model/dsp/WindowedHistory.h"
+#include "model/stages/OutputLimiter.h"
 #include "model/stages/limiter/SlowLevelFollowers.h"
 #include "model/stages/sidechain/DriveFeedback.h"
-#include "model/stages/limiter/SmoothingWindows.h"
-#include "model/stages/limiter/WindowedHistory.h"
 
 #include <gtest/gtest.h>
 

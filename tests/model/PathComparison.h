@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Tavrin7_TV6f.h"
-#include "processor/RootStep.h"
+#include "model/RootStep.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "model/Tavrin7_TV6f.h"
-#include "processor/RootStep.h"
+#include "model/RootStep.h"
 
 #include <gtest/gtest.h>
 

@@ -80,7 +80,7 @@ TEST_F (PresetManagerTest, FactoryNamesSortedWithoutRegardToCase)
                                        "Light_-16LUFS", "Low_-10LUFS", "Low_-16LUFS", "Medium_-10LUFS", "Medium_-16LUFS",
                                        "TalkShow_Hot_-10LUFS", "TalkShow_Hot_-16LUFS", "TalkShow_Natural_-10LUFS",
                                        "TalkShow_Natural_-16LUFS" };
-    EXPECT_EQ (manager().getDefultPresets(), expected);
+    EXPECT_EQ (manager().getDefaultPresets(), expected);
 }
 
 TEST_F (PresetManagerTest, EmbeddedTextsCarryTheSharedAttributesAndSixteenParamsInOrder)
@@ -139,7 +139,7 @@ TEST_F (PresetManagerTest, EachFactoryPresetSetsItsRowAfterSnappingAndKeepsTheVi
         { "TalkShow_Natural_-10LUFS", 21, -53, 50, 51, 0, -1.5f, 0, 1, -10, 0, 1 },
         { "TalkShow_Natural_-16LUFS", 21, -53, 50, 51, 0, -1.5f, 0, 1, -16, 0, 1 },
     };
-    ASSERT_EQ (std::size (rows), manager().getDefultPresets().size());
+    ASSERT_EQ (std::size (rows), manager().getDefaultPresets().size());
 
     // View settings that no preset carries.
     tree().setProperty (IDs::sizeRatio, 1.5, nullptr);

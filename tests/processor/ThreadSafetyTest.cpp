@@ -82,7 +82,7 @@ TEST (ThreadSafety, AudioThreadAgainstStateLoadsAutomationAndMeters)
     ASSERT_TRUE (p->state.copyState().createXml()->writeTo (userPreset));
     const auto elsewhere = juce::File::createTempFile ("").getParentDirectory().getNonexistentChildFile ("ThreadElsewhere", PresetManager::extension);
     ASSERT_TRUE (userPreset.copyFileTo (elsewhere));
-    const auto factory = manager.getDefultPresets();
+    const auto factory = manager.getDefaultPresets();
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 };

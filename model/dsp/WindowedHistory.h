@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../dsp/LanePair.h"
+#include "LanePair.h"
 
 #include <array>
 #include <cstddef>

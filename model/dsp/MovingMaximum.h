@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../dsp/NanSafe.h"
+#include "NanSafe.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,7 @@
 #include "PresetManagerComponent.h"
 
-#include "../gui/OlventColours.h"
-#include "../gui/OlventFonts.h"
-#include "../processor/StateIDs.h"
+#include "../OlventColours.h"
+#include "../OlventFonts.h"
 
 namespace tavrin
 {
@@ -11,11 +10,9 @@ namespace
 constexpr float kNamePoints = 15.0f;
 constexpr int kExpandWidthMax = 37;
 const juce::Colour kHoverTint = olventColours::grey.withAlpha ((juce::uint8) 0x1a);
-const juce::String kSavedPresetVersion { JucePlugin_VersionString };
 } // namespace
 
-PresetManagerComponent::PresetManagerComponent (PresetManager& manager, juce::AudioProcessorValueTreeState& s)
-    : presetManager (manager), state (s)
+PresetManagerComponent::PresetManagerComponent (PresetManager& manager) : presetManager (manager)
 {
     previousButton.onClick = [this] { stepPreset (false); };
     nextButton.onClick = [this] { stepPreset (true); };
@@ -125,7 +122,7 @@ void PresetManagerComponent::mouseDown (const juce::MouseEvent& e)
 void PresetManagerComponent::stepPreset (bool forward)
 {
     const bool isDefault = (bool) presetManager.isDefaultPreset.getValue();
-    const auto list = isDefault ? presetManager.getDefultPresets() : presetManager.getUserPresets();
+    const auto list = isDefault ? presetManager.getDefaultPresets() : presetManager.getUserPresets();
     if (list.isEmpty())
         return;
 
@@ -151,7 +148,7 @@ juce::PopupMenu PresetManagerComponent::getDefaultPresetsMenu()
     juce::Component::SafePointer<PresetManagerComponent> safeThis (this);
 
     juce::PopupMenu menu;
-    for (const auto& name : presetManager.getDefultPresets())
+    for (const auto& name : presetManager.getDefaultPresets())
         menu.addItem (name, true, isDefault && name == current, [safeThis, name] {
             if (safeThis != nullptr)
                 safeThis->presetManager.loadDefaultPreset (name);
@@ -228,24 +225,9 @@ void PresetManagerComponent::popupMenuFinishedCallback (int, PresetManagerCompon
 //==============================================================================
 void PresetManagerComponent::savePresetTo (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty())
-        return;
-
-    const auto name = file.getFileNameWithoutExtension();
-    if (name.isEmpty())
-        return;
-
-    presetManager.currentPreset = name;
-    presetManager.currentPresetDirectory = file.getFullPathName();
-    presetManager.isDefaultPreset = false;
     // The manager announces no change for a save; the bar shows the new name at once.
-    nameLabel.setText (name, juce::dontSendNotification);
-
-    state.state.setProperty (IDs::version, kSavedPresetVersion, nullptr);
-
-    // copyState brings the parameter values into the tree before it is written.
-    if (auto xml = state.copyState().createXml())
-        xml->writeTo (file);
+    if (presetManager.savePresetToFile (file))
+        nameLabel.setText (presetManager.currentPreset.toString(), juce::dontSendNotification);
 }
 
 void PresetManagerComponent::savePreset()

@@ -1,6 +1,6 @@
 #include "PresetManagerLookAndFeel.h"
 
-#include "../gui/PopupMenuDrawing.h"
+#include "../PopupMenuDrawing.h"
 
 namespace tavrin
 {

@@ -1,6 +1,6 @@
 #include "DirectionButton.h"
 
-#include "../gui/OlventColours.h"
+#include "../OlventColours.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../../presets/PresetManager.h"
 #include "DirectionButton.h"
-#include "PresetManager.h"
 #include "PresetManagerLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +16,7 @@ class PresetManagerComponent : public juce::Component,
                                private PresetManager::Listener
 {
 public:
-    PresetManagerComponent (PresetManager& presetManager, juce::AudioProcessorValueTreeState& state);
+    explicit PresetManagerComponent (PresetManager& presetManager);
     ~PresetManagerComponent() override;
 
     // Stepping through the list the current preset belongs to; loads through the preset manager.
@@ -59,7 +59,6 @@ private:
     juce::PopupMenu menuTemplate;
     bool menuOpen = false;
     PresetManager& presetManager;
-    juce::AudioProcessorValueTreeState& state;
     DirectionButton previousButton { DirectionButton::previous };
     DirectionButton nextButton { DirectionButton::next };
     DirectionButton expandButton { DirectionButton::expand };

@@ -1,7 +1,7 @@
 #include "RootStep.h"
 
-#include "../model/Tavrin7_TV6f.h"
-#include "../model/NumericsInstance.h"
+#include "Tavrin7_TV6f.h"
+#include "NumericsInstance.h"
 
 #include <cstddef>
 

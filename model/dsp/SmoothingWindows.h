@@ -5,8 +5,8 @@
 
 namespace tavrin
 {
-// The limiter's two bell-shaped smoothing windows: symmetric four-term Blackman-Harris windows
-// scaled to unit sum, built at compile time.
+// Bell-shaped smoothing windows: symmetric four-term Blackman-Harris windows scaled to unit sum,
+// built at compile time.
 namespace smoothing_windows
 {
 constexpr double kPi = 3.14159265358979323846;
@@ -66,12 +66,4 @@ constexpr double blackmanHarrisSum() noexcept
     return sum;
 }
 } // namespace smoothing_windows
-
-constexpr std::size_t kLevelWindowTaps = 107;
-constexpr std::size_t kDivisorWindowTaps = 103;
-
-// Smooths the moving maximum of the detector into the limiter's level.
-inline constexpr std::array<double, kLevelWindowTaps> kLevelWindow = smoothing_windows::blackmanHarrisUnitSum<kLevelWindowTaps>();
-// Smooths the limiter's divisor.
-inline constexpr std::array<double, kDivisorWindowTaps> kDivisorWindow = smoothing_windows::blackmanHarrisUnitSum<kDivisorWindowTaps>();
 } // namespace tavrin
