@@ -6,6 +6,7 @@
 #include "cli/RenderOptions.h"
 #include "cli/ExitStatus.h"
 #include "delivery/Delivery.h"
+#include "delivery/FileRender.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
