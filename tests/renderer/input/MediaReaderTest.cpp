@@ -49,20 +49,6 @@ int onsetOf (const juce::AudioBuffer<float>& audio, int channel, float amplitude
     return -1;
 }
 
-// The RenderError's message, or "" when `open` accepts the file.
-juce::String refusalOf (const std::function<void()>& open)
-{
-    try
-    {
-        open();
-        return {};
-    }
-    catch (const RenderError& e)
-    {
-        return e.message;
-    }
-}
-
 // The RenderError's message, or "" when the reader opens the file.
 juce::String refusal (const juce::File& file, int stream = -1)
 {

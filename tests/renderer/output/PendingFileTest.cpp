@@ -55,19 +55,6 @@ int filesIn (const juce::File& folder)
 {
     return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
 }
-
-juce::String refusalOf (const std::function<void()>& act)
-{
-    try
-    {
-        act();
-        return {};
-    }
-    catch (const RenderError& e)
-    {
-        return e.message;
-    }
-}
 } // namespace
 
 // Each way of writing leaves the target as it was, and no temporary file, until it commits;
