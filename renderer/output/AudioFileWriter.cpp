@@ -49,9 +49,8 @@ SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, 
 
 AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& targetFile, double sampleRate,
                                   int numChannels, SampleFormat sampleFormat, const MediaTags& tags)
-    : pending (targetFile, {})
+    : pending (targetFile, {}) // unnamed: the audio output's messages
 {
-
     juce::StringPairArray metadata;
     if (isWav (format))
     {

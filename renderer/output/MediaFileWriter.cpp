@@ -125,7 +125,8 @@ struct MediaFileWriter::Encoder
 
 MediaFileWriter::MediaFileWriter (const Encoding& encoding, const juce::File& targetFile, int numChannels,
                                   const MediaTags& tags)
-    : pending (targetFile, {}, PendingFile::Opening::byWriter), encoder (std::make_unique<Encoder>())
+    : pending (targetFile, {}, PendingFile::Opening::byWriter), // unnamed: the audio output's messages
+      encoder (std::make_unique<Encoder>())
 {
     auto& e = *encoder;
     const auto& format = *encoding.format;
