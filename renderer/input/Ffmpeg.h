@@ -5,11 +5,13 @@
 extern "C"
 {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 }
 
 #include <memory>
+#include <mutex>
 
 namespace tavrin::render
 {
@@ -21,7 +23,18 @@ inline juce::String ffmpegErrorText (int code)
     return juce::String (text).toLowerCase();
 }
 
+// Silences FFmpeg's own logging, once: our errors are one line of our own.
+inline void quietFfmpegLog()
+{
+    static std::once_flag quiet;
+    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
+}
+
 // Owners of the FFmpeg objects that reading and writing both use.
+struct FormatCloser
+{
+    void operator() (AVFormatContext* c) const { avformat_close_input (&c); }
+};
 struct CodecFreer
 {
     void operator() (AVCodecContext* c) const { avcodec_free_context (&c); }
@@ -34,6 +47,7 @@ struct FrameFreer
 {
     void operator() (AVFrame* f) const { av_frame_free (&f); }
 };
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>; // an opened input
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;

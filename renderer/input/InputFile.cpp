@@ -7,10 +7,11 @@ namespace tavrin::render
 {
 namespace
 {
-// WAV, AIFF and FLAC in mono or stereo: more channels are mixed down by FFmpeg's reader.
-bool readExactly (juce::AudioFormatManager& formats, const juce::File& file)
+// WAV, AIFF and FLAC in mono or stereo, with no stream chosen: more channels are mixed down by
+// FFmpeg's reader.
+bool readExactly (juce::AudioFormatManager& formats, const juce::File& file, int audioStream)
 {
-    if (! file.hasFileExtension ("wav;aiff;aif;flac"))
+    if (audioStream >= 0 || ! file.hasFileExtension ("wav;aiff;aif;flac"))
         return false;
     std::unique_ptr<juce::AudioFormatReader> probe (formats.createReaderFor (file));
     return probe == nullptr || probe->numChannels <= 2;
@@ -22,7 +23,7 @@ InputFile openInput (const juce::File& file, int audioStream)
     InputFile input;
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
-    if (audioStream < 0 && readExactly (formats, file))
+    if (readExactly (formats, file, audioStream))
     {
         input.source = std::make_unique<AudioFileReader> (formats, file);
     }
@@ -38,6 +39,11 @@ InputFile openInput (const juce::File& file, int audioStream)
 
 void probeInput (const juce::File& file, int audioStream)
 {
-    openInput (file, audioStream);
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    if (readExactly (formats, file, audioStream))
+        AudioFileReader { formats, file }; // its constructor reads the header only
+    else
+        MediaFileReader::probe (file, audioStream);
 }
 } // namespace tavrin::render

@@ -20,7 +20,7 @@ struct InputFile
 // MediaFileReader; -1 leaves the choice of reader to the extension.
 InputFile openInput (const juce::File& file, int audioStream);
 
-// Checks that openInput() would accept the file, from its headers where it can. Throws RenderError
-// as openInput() does.
+// Checks the file's headers as openInput() does, with its messages, but decodes nothing: a file
+// whose audio is cut or corrupt passes, and openInput() refuses it.
 void probeInput (const juce::File& file, int audioStream);
 } // namespace tavrin::render

@@ -1,5 +1,6 @@
 #include "input/MediaFileReader.h"
 
+#include "input/DecodeVerdicts.h"
 #include "input/Ffmpeg.h"
 #include "RenderError.h"
 
@@ -13,61 +14,14 @@ extern "C"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace tavrin::render
 {
 namespace
 {
-struct FormatCloser { void operator() (AVFormatContext* c) const { avformat_close_input (&c); } };
 struct ResamplerFreer { void operator() (SwrContext* s) const { swr_free (&s); } };
-
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
-
-// A declared duration is exact to a codec frame or two where it comes from the container (the LAME
-// header's frame count, an MP4 edit list, FLAC's STREAMINFO): a stream is "truncated" when it
-// decodes more than half a second and 1 % short of it. That margin covers encoder delay counted
-// in (MP3 at 8 kHz declares 0.2 s more than it holds), frame rounding and timestamp units, not a
-// file cut anywhere but its last moments.
-constexpr double kTruncationSlackSeconds = 0.5;
-constexpr double kTruncationSlackRatio = 0.01;
-// Ogg's last granule is exact to the sample, with Opus's pre-skip counted in. Its demuxer skips a
-// damaged page without a word, or ends the stream there, so Ogg gets a far smaller margin, and
-// its reading must reach the end of the file.
-constexpr double kOggTruncationSlackSeconds = 0.01;
-constexpr juce::int64 kOggUnreadBytesAllowed = 1024;
-
-// Whether the file's chain of Ogg pages runs past its end: a cut file, whose last page FFmpeg's
-// demuxer drops without a word. Walks the page headers only; stops without a verdict at anything
-// that is not a page (tags or junk after the stream).
-bool oggEndsMidPage (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-    const auto size = in.getTotalLength();
-    juce::int64 position = 0;
-    uint8_t header[27 + 255];
-    while (position < size)
-    {
-        in.setPosition (position);
-        const auto got = in.read (header, 27);
-        if (got < 4 || std::memcmp (header, "OggS", 4) != 0)
-            return false;
-        if (got < 27)
-            return true;
-        const int segments = header[26];
-        if (in.read (header + 27, segments) < segments)
-            return true;
-        juce::int64 bodyBytes = 0;
-        for (int i = 0; i < segments; ++i)
-            bodyBytes += header[27 + i];
-        position += 27 + segments + bodyBytes;
-    }
-    return position > size;
-}
 
 juce::String shortCodecName (AVCodecID id)
 {
@@ -89,6 +43,13 @@ bool isFloatFormat (AVSampleFormat format)
     const auto packed = av_get_packed_sample_fmt (format);
     return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
 }
+
+// Where the chain of Ogg pages in the file ends; no verdict when the file cannot be read.
+OggPageEnd oggPageEndOf (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() ? walkOggPages (in) : OggPageEnd::atNonPage;
+}
 } // namespace
 
 // One opening of the file: demuxer, decoder and converter, decoding frame by frame into a small
@@ -99,6 +60,18 @@ struct MediaFileReader::Decoder
     ~Decoder() { av_channel_layout_uninit (&converterInput); }
     Decoder (const Decoder&) = delete;
     Decoder& operator= (const Decoder&) = delete;
+
+    // Refuses a missing file or a folder.
+    void checkFile() const;
+    // Opens the container, chooses the stream and opens its decoder, at the stream's start. Reads
+    // headers only: what it refuses, a probe refuses.
+    void open();
+    // Decodes the whole stream once: its rate, channels and exact length; refuses a truncated one.
+    void count();
+    // Decodes the next frame into the pending buffer; false at the end of the stream.
+    bool decodeNext();
+
+    juce::String path() const { return file.getFullPathName(); }
 
     juce::File file;
     int audioStream;
@@ -113,7 +86,7 @@ struct MediaFileReader::Decoder
     int streamIndex = -1;
     bool finished = false;
 
-    // Set by the counting pass in the constructor.
+    // Set by count().
     int sampleRate = 0;
     int outputChannels = 0;
     juce::int64 lengthInFrames = 0;
@@ -122,259 +95,313 @@ struct MediaFileReader::Decoder
     int pendingFrames = 0, pendingPosition = 0;
     juce::int64 position = 0;
 
-    juce::String path() const { return file.getFullPathName(); }
-    juce::String secondsRead() const { return juce::String ((double) position / std::max (1, sampleRate), 1); }
-
+private:
     [[noreturn]] void corrupt (const juce::String& why) const
     {
         throw RenderError { path() + " is truncated or corrupt: " + why };
     }
-
-    void open()
+    [[noreturn]] void cannotRead (const juce::String& why) const
     {
-        format.reset();
-        codec.reset();
-        converter.reset();
-        av_channel_layout_uninit (&converterInput);
-        converterInputFormat = -1;
-        finished = false;
-        pendingFrames = pendingPosition = 0;
-        position = 0;
-
-        AVFormatContext* opened = nullptr;
-        if (avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0)
-            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode (or a damaged one)" };
-        format.reset (opened);
-        if (avformat_find_stream_info (format.get(), nullptr) < 0)
-            throw RenderError { "cannot read " + path() + ": not an audio or video file FFmpeg can decode (or a damaged one)" };
-
-        std::vector<int> audioStreams;
-        bool anyKnownStream = false;
-        for (unsigned int i = 0; i < format->nb_streams; ++i)
-        {
-            format->streams[i]->discard = AVDISCARD_ALL;
-            const auto type = format->streams[i]->codecpar->codec_type;
-            if (type == AVMEDIA_TYPE_AUDIO)
-                audioStreams.push_back ((int) i);
-            anyKnownStream = anyKnownStream || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE;
-        }
-        // A container whose index is cut off (an MP4's moov) shows streams of no known kind, or none.
-        if (! anyKnownStream)
-            corrupt ("it holds no stream FFmpeg can read");
-        if (audioStreams.empty())
-            throw RenderError { path() + " has no audio stream" };
-        const int chosen = std::max (0, audioStream);
-        if (chosen >= (int) audioStreams.size())
-            throw RenderError { path() + " has no audio stream " + juce::String (audioStream) + ": it has "
-                                + juce::String ((int) audioStreams.size()) + " (counted from 0)" };
-        streamIndex = audioStreams[(size_t) chosen];
-        auto* stream = format->streams[streamIndex];
-        stream->discard = AVDISCARD_DEFAULT;
-
-        const auto* decoder = avcodec_find_decoder (stream->codecpar->codec_id);
-        if (decoder == nullptr)
-            throw RenderError { "cannot read " + path() + ": no decoder for its " + juce::String (avcodec_get_name (stream->codecpar->codec_id))
-                                + " audio on this system" };
-        codec.reset (avcodec_alloc_context3 (decoder));
-        if (codec == nullptr || avcodec_parameters_to_context (codec.get(), stream->codecpar) < 0)
-            throw RenderError { "cannot read " + path() + ": out of memory" };
-        codec->pkt_timebase = stream->time_base;
-        codec->thread_count = 1;
-        // Corrupt data is an error, not concealed into plausible sound.
-        codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
-        if (const int error = avcodec_open2 (codec.get(), decoder, nullptr); error < 0)
-            throw RenderError { "cannot read " + path() + ": the " + shortCodecName (decoder->id) + " decoder refused it ("
-                                + ffmpegErrorText (error) + ")" };
-
-        if (packet == nullptr)
-            packet.reset (av_packet_alloc());
-        if (frame == nullptr)
-            frame.reset (av_frame_alloc());
-        if (packet == nullptr || frame == nullptr)
-            throw RenderError { "cannot read " + path() + ": out of memory" };
+        throw RenderError { "cannot read " + path() + ": " + why };
     }
+    juce::String secondsRead() const { return juce::String ((double) position / std::max (1, sampleRate), 1); }
 
-    // The declared length in seconds, or a negative value when the file declares none worth
-    // trusting (an estimate from the bit rate, or a container duration shared with video).
-    double declaredSeconds() const
-    {
-        if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
-            return -1.0;
-        const auto* stream = format->streams[streamIndex];
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            return (double) stream->duration * av_q2d (stream->time_base);
-        if (format->nb_streams == 1 && format->duration != AV_NOPTS_VALUE && format->duration > 0)
-            return (double) format->duration / AV_TIME_BASE;
-        return -1.0;
-    }
+    void reset();
+    void openContainer();
+    AVStream& chooseStream();
+    void openCodec (const AVStream& stream);
 
-    void setUpConverter()
-    {
-        AVChannelLayout input {};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check (&frame->ch_layout) == 0)
-            av_channel_layout_default (&input, frame->ch_layout.nb_channels);
-        else if (av_channel_layout_copy (&input, &frame->ch_layout) < 0)
-            throw RenderError { "cannot read " + path() + ": out of memory" };
+    void feedPacket();
+    void takeStreamFormat();
+    void setUpConverter();
+    void convertFrame();
 
-        if (converter != nullptr && converterInputFormat == frame->format
-            && av_channel_layout_compare (&input, &converterInput) == 0)
-        {
-            av_channel_layout_uninit (&input);
-            return;
-        }
-
-        AVChannelLayout output {};
-        av_channel_layout_default (&output, outputChannels);
-        SwrContext* created = nullptr;
-        const int error = swr_alloc_set_opts2 (&created, &output, AV_SAMPLE_FMT_FLTP, sampleRate, &input,
-                                               (AVSampleFormat) frame->format, sampleRate, 0, nullptr);
-        converter.reset (created);
-        av_channel_layout_uninit (&output);
-        av_channel_layout_uninit (&converterInput);
-        converterInput = input;
-        converterInputFormat = frame->format;
-        if (error < 0 || swr_init (converter.get()) < 0)
-            throw RenderError { "cannot read " + path() + ": cannot convert its " + juce::String (input.nb_channels)
-                                + " channels of " + juce::String (av_get_sample_fmt_name ((AVSampleFormat) frame->format)) };
-    }
-
-    // Converts the decoded frame into the pending buffer.
-    void convertFrame()
-    {
-        if (frame->nb_samples <= 0)
-        {
-            pendingFrames = pendingPosition = 0;
-            return;
-        }
-        if (sampleRate == 0)
-        {
-            sampleRate = frame->sample_rate;
-            outputChannels = std::min (2, frame->ch_layout.nb_channels);
-            if (! (sampleRate >= 1000 && sampleRate <= 768000))
-                throw RenderError { "invalid sample rate " + juce::String (sampleRate) + " in " + path() };
-            if (outputChannels < 1)
-                corrupt ("its audio has no channels");
-        }
-        else if (frame->sample_rate != sampleRate)
-            throw RenderError { path() + " changes its sample rate mid-stream (" + juce::String (sampleRate) + " to "
-                                + juce::String (frame->sample_rate) + " Hz)" };
-        setUpConverter();
-
-        const int capacity = swr_get_out_samples (converter.get(), frame->nb_samples);
-        if (capacity < 0)
-            corrupt ("cannot convert its samples");
-        for (int ch = 0; ch < outputChannels; ++ch)
-            if ((int) pending[ch].size() < capacity)
-                pending[ch].resize ((size_t) capacity);
-        uint8_t* out[] = { (uint8_t*) pending[0].data(), (uint8_t*) pending[1].data() };
-        const int converted = swr_convert (converter.get(), out, capacity, (const uint8_t**) frame->extended_data, frame->nb_samples);
-        if (converted < 0)
-            corrupt ("cannot convert its samples");
-        pendingFrames = converted;
-        pendingPosition = 0;
-    }
-
-    // Decodes the next frame into the pending buffer; false at the end of the stream.
-    bool decodeNext()
-    {
-        while (! finished)
-        {
-            const int received = avcodec_receive_frame (codec.get(), frame.get());
-            if (received == 0)
-            {
-                convertFrame();
-                av_frame_unref (frame.get());
-                if (pendingFrames > 0)
-                    return true;
-                continue;
-            }
-            if (received == AVERROR_EOF)
-            {
-                finished = true;
-                break;
-            }
-            if (received != AVERROR (EAGAIN))
-                corrupt ("cannot decode it at " + secondsRead() + " s (" + ffmpegErrorText (received) + ")");
-
-            const int read = av_read_frame (format.get(), packet.get());
-            if (read == AVERROR_EOF)
-            {
-                avcodec_send_packet (codec.get(), nullptr);
-                continue;
-            }
-            if (read < 0)
-                corrupt ("cannot read on from " + secondsRead() + " s (" + ffmpegErrorText (read) + ")");
-            if (packet->stream_index != streamIndex)
-            {
-                av_packet_unref (packet.get());
-                continue;
-            }
-            const int sent = avcodec_send_packet (codec.get(), packet.get());
-            av_packet_unref (packet.get());
-            if (sent < 0 && sent != AVERROR (EAGAIN))
-                corrupt ("cannot decode it at " + secondsRead() + " s (" + ffmpegErrorText (sent) + ")");
-        }
-        return false;
-    }
-
-    // FFmpeg's MP4 demuxer trims the encoder's priming by the edit list but leaves the padding of
-    // the last frame, which the edit list's duration excludes: end there. (The edit list counts in
-    // the movie's time scale, often milliseconds, so this end is as exact as that.)
-    void trimToEditList()
-    {
-        const auto* stream = format->streams[streamIndex];
-        if (std::strstr (format->iformat->name, "mp4") == nullptr || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
-            return;
-        const auto declared = av_rescale_q (stream->duration, stream->time_base, { 1, sampleRate });
-        if (declared < lengthInFrames && lengthInFrames - declared < sampleRate / 2)
-            lengthInFrames = declared;
-    }
-
-    // Decodes the whole stream once: its rate, channels and exact length.
-    void count()
-    {
-        while (decodeNext())
-        {
-            lengthInFrames += pendingFrames;
-            position += pendingFrames;
-            pendingFrames = 0;
-        }
-        if (lengthInFrames == 0)
-            corrupt ("it holds no decodable audio");
-        trimToEditList();
-        const double decoded = (double) lengthInFrames / sampleRate;
-        const double declared = declaredSeconds();
-        const bool ogg = std::strcmp (format->iformat->name, "ogg") == 0;
-        if (ogg && oggEndsMidPage (file))
-            corrupt ("its last page is cut off after " + juce::String (decoded, 1) + " s");
-        if (ogg && format->pb != nullptr)
-        {
-            const auto unread = avio_size (format->pb) - avio_tell (format->pb);
-            if (unread > kOggUnreadBytesAllowed)
-                corrupt ("its pages stop being readable at " + juce::String (decoded, 1) + " s, " + juce::String (unread)
-                         + " bytes before its end");
-        }
-        const double slack = ogg ? kOggTruncationSlackSeconds + (double) format->streams[streamIndex]->codecpar->initial_padding / sampleRate
-                                 : std::max (kTruncationSlackSeconds, kTruncationSlackRatio * declared);
-        if (declared > 0.0 && decoded < declared - slack)
-            corrupt ("decoded " + juce::String (decoded, 1) + " s of the " + juce::String (declared, 1) + " s it declares");
-    }
+    void trimToEditList();
+    double declaredSeconds() const;
+    DecodedStream decodedStream() const;
 };
+
+void MediaFileReader::Decoder::checkFile() const
+{
+    quietFfmpegLog();
+    if (! file.exists())
+        throw RenderError { "input file not found: " + path() };
+    if (file.isDirectory())
+        throw RenderError { "input is a folder, not an audio file: " + path() };
+}
+
+void MediaFileReader::Decoder::open()
+{
+    reset();
+    openContainer();
+    auto& stream = chooseStream();
+    openCodec (stream);
+    if (packet == nullptr)
+        packet.reset (av_packet_alloc());
+    if (frame == nullptr)
+        frame.reset (av_frame_alloc());
+    if (packet == nullptr || frame == nullptr)
+        cannotRead ("out of memory");
+}
+
+void MediaFileReader::Decoder::reset()
+{
+    format.reset();
+    codec.reset();
+    converter.reset();
+    av_channel_layout_uninit (&converterInput);
+    converterInputFormat = -1;
+    finished = false;
+    pendingFrames = pendingPosition = 0;
+    position = 0;
+}
+
+void MediaFileReader::Decoder::openContainer()
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input (&opened, path().toRawUTF8(), nullptr, nullptr) < 0)
+        cannotRead ("not an audio or video file FFmpeg can decode (or a damaged one)");
+    format.reset (opened);
+    if (avformat_find_stream_info (format.get(), nullptr) < 0)
+        cannotRead ("not an audio or video file FFmpeg can decode (or a damaged one)");
+}
+
+// The audio stream `audioStream` counts to; every other stream is discarded.
+AVStream& MediaFileReader::Decoder::chooseStream()
+{
+    std::vector<int> audioStreams;
+    bool anyKnownStream = false;
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+    {
+        format->streams[i]->discard = AVDISCARD_ALL;
+        const auto type = format->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_AUDIO)
+            audioStreams.push_back ((int) i);
+        anyKnownStream = anyKnownStream || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE;
+    }
+    // A container whose index is cut off (an MP4's moov) shows streams of no known kind, or none.
+    if (! anyKnownStream)
+        corrupt ("it holds no stream FFmpeg can read");
+    if (audioStreams.empty())
+        throw RenderError { path() + " has no audio stream" };
+    const int chosen = std::max (0, audioStream);
+    if (chosen >= (int) audioStreams.size())
+        throw RenderError { path() + " has no audio stream " + juce::String (audioStream) + ": it has "
+                            + juce::String ((int) audioStreams.size()) + " (counted from 0)" };
+    streamIndex = audioStreams[(size_t) chosen];
+    auto& stream = *format->streams[streamIndex];
+    stream.discard = AVDISCARD_DEFAULT;
+    return stream;
+}
+
+void MediaFileReader::Decoder::openCodec (const AVStream& stream)
+{
+    const auto* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
+    if (decoder == nullptr)
+        cannotRead ("no decoder for its " + juce::String (avcodec_get_name (stream.codecpar->codec_id)) + " audio on this system");
+    codec.reset (avcodec_alloc_context3 (decoder));
+    if (codec == nullptr || avcodec_parameters_to_context (codec.get(), stream.codecpar) < 0)
+        cannotRead ("out of memory");
+    codec->pkt_timebase = stream.time_base;
+    codec->thread_count = 1;
+    // Corrupt data is an error, not concealed into plausible sound.
+    codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
+    if (const int error = avcodec_open2 (codec.get(), decoder, nullptr); error < 0)
+        cannotRead ("the " + shortCodecName (decoder->id) + " decoder refused it (" + ffmpegErrorText (error) + ")");
+}
+
+bool MediaFileReader::Decoder::decodeNext()
+{
+    while (! finished)
+    {
+        const int received = avcodec_receive_frame (codec.get(), frame.get());
+        if (received == 0)
+        {
+            convertFrame();
+            av_frame_unref (frame.get());
+            if (pendingFrames > 0)
+                return true;
+        }
+        else if (received == AVERROR_EOF)
+            finished = true;
+        else if (received != AVERROR (EAGAIN))
+            corrupt ("cannot decode it at " + secondsRead() + " s (" + ffmpegErrorText (received) + ")");
+        else
+            feedPacket();
+    }
+    return false;
+}
+
+// Sends the decoder the chosen stream's next packet, or the end of the stream.
+void MediaFileReader::Decoder::feedPacket()
+{
+    const int read = av_read_frame (format.get(), packet.get());
+    if (read == AVERROR_EOF)
+    {
+        avcodec_send_packet (codec.get(), nullptr);
+        return;
+    }
+    if (read < 0)
+        corrupt ("cannot read on from " + secondsRead() + " s (" + ffmpegErrorText (read) + ")");
+    if (packet->stream_index != streamIndex)
+    {
+        av_packet_unref (packet.get());
+        return;
+    }
+    const int sent = avcodec_send_packet (codec.get(), packet.get());
+    av_packet_unref (packet.get());
+    if (sent < 0 && sent != AVERROR (EAGAIN))
+        corrupt ("cannot decode it at " + secondsRead() + " s (" + ffmpegErrorText (sent) + ")");
+}
+
+// The first frame sets the stream's rate and channels; later frames must keep the rate.
+void MediaFileReader::Decoder::takeStreamFormat()
+{
+    if (sampleRate == 0)
+    {
+        sampleRate = frame->sample_rate;
+        outputChannels = std::min (2, frame->ch_layout.nb_channels);
+        if (! (sampleRate >= 1000 && sampleRate <= 768000))
+            throw RenderError { "invalid sample rate " + juce::String (sampleRate) + " in " + path() };
+        if (outputChannels < 1)
+            corrupt ("its audio has no channels");
+    }
+    else if (frame->sample_rate != sampleRate)
+        throw RenderError { path() + " changes its sample rate mid-stream (" + juce::String (sampleRate) + " to "
+                            + juce::String (frame->sample_rate) + " Hz)" };
+}
+
+// A converter from the frame's channels and sample format to planar float, kept while they stay.
+void MediaFileReader::Decoder::setUpConverter()
+{
+    AVChannelLayout input {};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check (&frame->ch_layout) == 0)
+        av_channel_layout_default (&input, frame->ch_layout.nb_channels);
+    else if (av_channel_layout_copy (&input, &frame->ch_layout) < 0)
+        cannotRead ("out of memory");
+
+    if (converter != nullptr && converterInputFormat == frame->format && av_channel_layout_compare (&input, &converterInput) == 0)
+    {
+        av_channel_layout_uninit (&input);
+        return;
+    }
+
+    AVChannelLayout output {};
+    av_channel_layout_default (&output, outputChannels);
+    SwrContext* created = nullptr;
+    const int error = swr_alloc_set_opts2 (&created, &output, AV_SAMPLE_FMT_FLTP, sampleRate, &input,
+                                           (AVSampleFormat) frame->format, sampleRate, 0, nullptr);
+    converter.reset (created);
+    av_channel_layout_uninit (&output);
+    av_channel_layout_uninit (&converterInput);
+    converterInput = input;
+    converterInputFormat = frame->format;
+    if (error < 0 || swr_init (converter.get()) < 0)
+        cannotRead ("cannot convert its " + juce::String (input.nb_channels) + " channels of "
+                    + juce::String (av_get_sample_fmt_name ((AVSampleFormat) frame->format)));
+}
+
+// Converts the decoded frame into the pending buffer.
+void MediaFileReader::Decoder::convertFrame()
+{
+    if (frame->nb_samples <= 0)
+    {
+        pendingFrames = pendingPosition = 0;
+        return;
+    }
+    takeStreamFormat();
+    setUpConverter();
+
+    const int capacity = swr_get_out_samples (converter.get(), frame->nb_samples);
+    if (capacity < 0)
+        corrupt ("cannot convert its samples");
+    for (int ch = 0; ch < outputChannels; ++ch)
+        if ((int) pending[ch].size() < capacity)
+            pending[ch].resize ((size_t) capacity);
+    uint8_t* out[] = { (uint8_t*) pending[0].data(), (uint8_t*) pending[1].data() };
+    const int converted = swr_convert (converter.get(), out, capacity, (const uint8_t**) frame->extended_data, frame->nb_samples);
+    if (converted < 0)
+        corrupt ("cannot convert its samples");
+    pendingFrames = converted;
+    pendingPosition = 0;
+}
+
+void MediaFileReader::Decoder::count()
+{
+    while (decodeNext())
+    {
+        lengthInFrames += pendingFrames;
+        position += pendingFrames;
+        pendingFrames = 0;
+    }
+    if (lengthInFrames == 0)
+        corrupt ("it holds no decodable audio");
+    trimToEditList();
+    if (const auto why = truncationVerdict (decodedStream()); why.isNotEmpty())
+        corrupt (why);
+}
+
+// FFmpeg's MP4 demuxer trims the encoder's priming by the edit list but leaves the padding of
+// the last frame, which the edit list's duration excludes: end there. (The edit list counts in
+// the movie's time scale, often milliseconds, so this end is as exact as that.)
+void MediaFileReader::Decoder::trimToEditList()
+{
+    const auto* stream = format->streams[streamIndex];
+    if (std::strstr (format->iformat->name, "mp4") == nullptr || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+        return;
+    const auto declared = av_rescale_q (stream->duration, stream->time_base, { 1, sampleRate });
+    if (declared < lengthInFrames && lengthInFrames - declared < sampleRate / 2)
+        lengthInFrames = declared;
+}
+
+// The declared length in seconds, or a negative value when the file declares none worth
+// trusting (an estimate from the bit rate, or a container duration shared with video).
+double MediaFileReader::Decoder::declaredSeconds() const
+{
+    if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return -1.0;
+    const auto* stream = format->streams[streamIndex];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return (double) stream->duration * av_q2d (stream->time_base);
+    if (format->nb_streams == 1 && format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        return (double) format->duration / AV_TIME_BASE;
+    return -1.0;
+}
+
+// What the counting pass found, for the truncation verdict.
+DecodedStream MediaFileReader::Decoder::decodedStream() const
+{
+    DecodedStream s;
+    s.decodedSeconds = (double) lengthInFrames / sampleRate;
+    s.declaredSeconds = declaredSeconds();
+    s.ogg = std::strcmp (format->iformat->name, "ogg") == 0;
+    s.initialPadding = format->streams[streamIndex]->codecpar->initial_padding;
+    s.sampleRate = sampleRate;
+    if (s.ogg)
+    {
+        s.pageEnd = oggPageEndOf (file);
+        if (format->pb != nullptr)
+            s.unreadBytes = avio_size (format->pb) - avio_tell (format->pb);
+    }
+    return s;
+}
 
 MediaFileReader::MediaFileReader (const juce::File& file, int audioStream) : decoder (std::make_unique<Decoder> (file, audioStream))
 {
-    static std::once_flag quiet;
-    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); }); // our errors are one line of our own
-    if (! file.exists())
-        throw RenderError { "input file not found: " + file.getFullPathName() };
-    if (file.isDirectory())
-        throw RenderError { "input is a folder, not an audio file: " + file.getFullPathName() };
+    decoder->checkFile();
     decoder->open();
     decoder->count();
     decoder->open();
 }
 
 MediaFileReader::~MediaFileReader() = default;
+
+void MediaFileReader::probe (const juce::File& file, int audioStream)
+{
+    Decoder decoder (file, audioStream);
+    decoder.checkFile();
+    decoder.open();
+}
 
 double MediaFileReader::getSampleRate() const { return decoder->sampleRate; }
 juce::int64 MediaFileReader::getLengthInFrames() const { return decoder->lengthInFrames; }

@@ -29,6 +29,10 @@ public:
     juce::String getDescription() const override;     // the codec, e.g. "MP3"
     bool isLossy() const;
 
+    // Makes the checks the constructor makes from the file's headers (not media, no audio stream,
+    // no such stream, no decoder) without decoding; throws RenderError with the same messages.
+    static void probe (const juce::File& file, int audioStream = -1);
+
     int read (float* left, float* right, int maxFrames) override;
     void rewind() override;
 

@@ -1,19 +1,11 @@
 #include "input/MediaTags.h"
 
-extern "C"
-{
-#include <libavformat/avformat.h>
-}
-
-#include <memory>
-#include <mutex>
+#include "input/Ffmpeg.h"
 
 namespace tavrin::render
 {
 namespace
 {
-struct FormatCloser { void operator() (AVFormatContext* c) const { avformat_close_input (&c); } };
-
 // The first of the dictionaries that holds the key (FFmpeg matches keys ignoring case).
 juce::String lookUp (const char* key, std::initializer_list<const AVDictionary*> dictionaries)
 {
@@ -26,14 +18,13 @@ juce::String lookUp (const char* key, std::initializer_list<const AVDictionary*>
 
 MediaTags readMediaTags (const juce::File& file)
 {
-    static std::once_flag quiet;
-    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
+    quietFfmpegLog();
     if (! file.existsAsFile())
         return {};
     AVFormatContext* opened = nullptr;
     if (avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0)
         return {};
-    std::unique_ptr<AVFormatContext, FormatCloser> format (opened);
+    FormatPtr format (opened);
 
     // Ogg keeps its comments on the stream, the other containers on the file.
     const AVDictionary* streamTags = nullptr;

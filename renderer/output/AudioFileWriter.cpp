@@ -49,12 +49,8 @@ SampleFormat chooseSampleFormat (juce::AudioFormat& format, BitDepth requested, 
 
 AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& targetFile, double sampleRate,
                                   int numChannels, SampleFormat sampleFormat, const MediaTags& tags)
-    : target (targetFile), temp (targetFile, juce::TemporaryFile::useHiddenFile)
+    : pending (targetFile, {}) // unnamed: the audio output's messages
 {
-    auto stream = temp.getFile().createOutputStream();
-    if (stream == nullptr || stream->failedToOpen())
-        throw RenderError { "cannot write to " + target.getParentDirectory().getFullPathName() };
-
     juce::StringPairArray metadata;
     if (isWav (format))
     {
@@ -66,6 +62,7 @@ AudioFileWriter::AudioFileWriter (juce::AudioFormat& format, const juce::File& t
             if (value->isNotEmpty())
                 metadata.set (key, *value);
     }
+    auto stream = pending.releaseStream();
     writer.reset (format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
                                           sampleFormat.bitsPerSample, metadata, 0));
     if (writer == nullptr)
@@ -82,7 +79,7 @@ AudioFileWriter::~AudioFileWriter()
 void AudioFileWriter::write (const float* const* channels, int numFrames)
 {
     if (! writer->writeFromFloatArrays (channels, (int) writer->getNumChannels(), numFrames))
-        throw RenderError { "writing failed: " + target.getFullPathName() };
+        throw RenderError { "writing failed: " + pending.getTarget().getFullPathName() };
 }
 
 void AudioFileWriter::finish()
@@ -93,7 +90,6 @@ void AudioFileWriter::finish()
 void AudioFileWriter::commit()
 {
     finish();
-    if (temp.getFile().getSize() <= 0 || ! temp.overwriteTargetFileWithTemporary())
-        throw RenderError { "cannot replace " + target.getFullPathName() };
+    pending.commit();
 }
 } // namespace tavrin::render

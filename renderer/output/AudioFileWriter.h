@@ -2,6 +2,7 @@
 
 #include "input/MediaTags.h"
 #include "output/OutputFile.h"
+#include "output/PendingFile.h"
 #include "output/SampleFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -30,12 +31,11 @@ public:
 
     void write (const float* const* channels, int numFrames) override;
     void finish() override;
-    juce::File getPendingFile() const override { return temp.getFile(); }
+    juce::File getPendingFile() const override { return pending.getFile(); }
     void commit() override;
 
 private:
-    juce::File target;
-    juce::TemporaryFile temp;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    PendingFile pending;
+    std::unique_ptr<juce::AudioFormatWriter> writer; // owns the pending file's stream
 };
 } // namespace tavrin::render

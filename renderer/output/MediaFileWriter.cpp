@@ -125,17 +125,18 @@ struct MediaFileWriter::Encoder
 
 MediaFileWriter::MediaFileWriter (const Encoding& encoding, const juce::File& targetFile, int numChannels,
                                   const MediaTags& tags)
-    : target (targetFile), temp (targetFile, juce::TemporaryFile::useHiddenFile), encoder (std::make_unique<Encoder>())
+    : pending (targetFile, {}, PendingFile::Opening::byWriter), // unnamed: the audio output's messages
+      encoder (std::make_unique<Encoder>())
 {
     auto& e = *encoder;
     const auto& format = *encoding.format;
-    e.targetName = target.getFileName();
+    e.targetName = targetFile.getFileName();
     e.numChannels = numChannels;
     checkEncoderAvailable (format);
     const auto* codec = avcodec_find_encoder_by_name (format.encoder);
 
     AVFormatContext* fc = nullptr;
-    const auto path = temp.getFile().getFullPathName();
+    const auto path = pending.getFile().getFullPathName();
     e.check (avformat_alloc_output_context2 (&fc, nullptr, format.muxer, path.toRawUTF8()), "container");
     e.format.reset (fc);
 
@@ -169,7 +170,7 @@ MediaFileWriter::MediaFileWriter (const Encoding& encoding, const juce::File& ta
     setTags (&e.stream->metadata, tags);
 
     if (const int r = avio_open (&e.format->pb, path.toRawUTF8(), AVIO_FLAG_WRITE); r < 0)
-        throw RenderError { "cannot write to " + target.getParentDirectory().getFullPathName() + ": " + ffmpegErrorText (r) };
+        throw pending.cannotCreate (ffmpegErrorText (r));
     // MP4's edit list, which trims the encoder's priming and padding, counts in the movie's time
     // scale: the sample rate keeps the length exact.
     AVDictionary* muxerOptions = nullptr;
@@ -226,7 +227,6 @@ void MediaFileWriter::finish()
 void MediaFileWriter::commit()
 {
     finish();
-    if (temp.getFile().getSize() <= 0 || ! temp.overwriteTargetFileWithTemporary())
-        throw RenderError { "cannot replace " + target.getFullPathName() };
+    pending.commit();
 }
 } // namespace tavrin::render

@@ -3,6 +3,7 @@
 #include "output/LossyFormat.h"
 #include "input/MediaTags.h"
 #include "output/OutputFile.h"
+#include "output/PendingFile.h"
 
 #include <memory>
 
@@ -18,15 +19,14 @@ public:
 
     void write (const float* const* channels, int numFrames) override;
     void finish() override;
-    juce::File getPendingFile() const override { return temp.getFile(); }
+    juce::File getPendingFile() const override { return pending.getFile(); }
     void commit() override;
 
 private:
     struct Encoder;
 
-    juce::File target;
-    juce::TemporaryFile temp;
-    std::unique_ptr<Encoder> encoder;
+    PendingFile pending;
+    std::unique_ptr<Encoder> encoder; // writes the pending file through FFmpeg's own file
     bool finished = false;
 };
 } // namespace tavrin::render

@@ -1,15 +1,15 @@
 #include "output/PendingFile.h"
 
-#include "RenderError.h"
-
 namespace tavrin::render
 {
-PendingFile::PendingFile (const juce::File& targetFile, const juce::String& whatItIs)
-    : target (targetFile), what (whatItIs), temp (targetFile, juce::TemporaryFile::useHiddenFile),
-      out (temp.getFile().createOutputStream())
+PendingFile::PendingFile (const juce::File& targetFile, const juce::String& whatItIs, Opening opening)
+    : target (targetFile), what (whatItIs), temp (targetFile, juce::TemporaryFile::useHiddenFile)
 {
+    if (opening == Opening::byWriter)
+        return;
+    out = temp.getFile().createOutputStream();
     if (out == nullptr || out->failedToOpen())
-        throw RenderError { "cannot write the " + what + " to " + target.getParentDirectory().getFullPathName() };
+        throw cannotCreate();
 }
 
 juce::OutputStream& PendingFile::stream()
@@ -17,12 +17,33 @@ juce::OutputStream& PendingFile::stream()
     return *out;
 }
 
+std::unique_ptr<juce::FileOutputStream> PendingFile::releaseStream()
+{
+    return std::move (out);
+}
+
+RenderError PendingFile::cannotCreate (const juce::String& reason) const
+{
+    const auto folder = target.getParentDirectory().getFullPathName();
+    const auto message = (what.isEmpty() ? "cannot write to " : "cannot write the " + what + " to ") + folder;
+    return { reason.isEmpty() ? message : message + ": " + reason };
+}
+
 void PendingFile::commit()
 {
-    out->flush();
-    const bool ok = out->getStatus().wasOk();
-    out.reset();
+    bool ok = false;
+    if (out != nullptr)
+    {
+        out->flush();
+        ok = out->getStatus().wasOk();
+        out.reset();
+    }
+    else
+    {
+        ok = temp.getFile().getSize() > 0; // another writer closed it
+    }
     if (! ok || ! temp.overwriteTargetFileWithTemporary())
-        throw RenderError { "cannot write the " + what + " " + target.getFullPathName() };
+        throw RenderError { what.isEmpty() ? "cannot replace " + target.getFullPathName()
+                                           : "cannot write the " + what + " " + target.getFullPathName() };
 }
 } // namespace tavrin::render

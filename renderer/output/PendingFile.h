@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RenderError.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -12,13 +14,33 @@ namespace tavrin::render
 class PendingFile
 {
 public:
-    PendingFile (const juce::File& target, const juce::String& whatItIs);
+    // How the content gets into the temporary file: through the stream this object opens, or
+    // written to getFile() by a writer that opens the path itself (FFmpeg's muxers).
+    enum class Opening
+    {
+        stream,
+        byWriter,
+    };
+
+    // `whatItIs` names the file in messages: "cannot write the plot to DIR". The audio output
+    // has no name: "cannot write to DIR", "cannot replace TARGET".
+    PendingFile (const juce::File& target, const juce::String& whatItIs, Opening opening = Opening::stream);
 
     const juce::File& getTarget() const noexcept { return target; }
+    // The temporary file the content goes into.
+    juce::File getFile() const { return temp.getFile(); }
 
     // The stream to write into; stays owned by this object.
     juce::OutputStream& stream();
+    // Hands the stream over to a writer that closes it when it is done (the framework's audio
+    // file writers).
+    std::unique_ptr<juce::FileOutputStream> releaseStream();
 
+    // The error for a temporary file that cannot be created, with the reason where it is known.
+    RenderError cannotCreate (const juce::String& reason = {}) const;
+
+    // Puts the temporary file in place of the target. A file completed by a writer that held its
+    // stream, or its path, must not be empty.
     void commit();
 
 private:

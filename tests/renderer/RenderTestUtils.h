@@ -7,6 +7,7 @@
 #include "cli/ExitStatus.h"
 #include "delivery/Delivery.h"
 #include "delivery/FileRender.h"
+#include "RenderError.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -37,6 +38,20 @@ struct ScratchFolder
 
     juce::File folder;
 };
+
+// The RenderError's message, or "" when `act` completes.
+inline juce::String refusalOf (const std::function<void()>& act)
+{
+    try
+    {
+        act();
+        return {};
+    }
+    catch (const RenderError& e)
+    {
+        return e.message;
+    }
+}
 
 inline juce::AudioFormatManager& formats()
 {

@@ -1,10 +1,12 @@
 #include "report/LoudnessAnalyser.h"
+#include "input/InputFile.h"
 #include "input/MediaFileReader.h"
 #include "MediaFixtures.h"
 #include "RenderError.h"
 #include "RenderTestUtils.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace tavrin::render;
 using namespace tavrin::render::test;
@@ -50,15 +52,7 @@ int onsetOf (const juce::AudioBuffer<float>& audio, int channel, float amplitude
 // The RenderError's message, or "" when the reader opens the file.
 juce::String refusal (const juce::File& file, int stream = -1)
 {
-    try
-    {
-        MediaFileReader reader (file, stream);
-        return {};
-    }
-    catch (const RenderError& e)
-    {
-        return e.message;
-    }
+    return refusalOf ([&] { MediaFileReader reader (file, stream); });
 }
 } // namespace
 
@@ -268,6 +262,48 @@ TEST (Media, UnusableFilesAreRefusedInOneLine)
         EXPECT_TRUE (message.contains (file.getFullPathName())) << c.file << ": " << message;
         EXPECT_TRUE (message.contains (c.expected)) << c.file << ": " << message;
         EXPECT_FALSE (message.containsAnyOf ("\r\n")) << c.file << ": " << message;
+    }
+}
+
+// A batch's probe reads headers only: it refuses what they show with openInput()'s message, and
+// passes a file whose audio is cut or damaged past them, which openInput() then refuses.
+TEST (Media, ProbeChecksHeadersWithoutDecoding)
+{
+    ScratchFolder dir ("media-probe");
+    const auto tone = toneBurst (2, 4 * 44100, 44100);
+    ASSERT_EQ (writeMediaFile (dir / "whole.mp3", { { { "libmp3lame", tone, 44100, 128000 } } }), "");
+    ASSERT_EQ (writeMediaFile (dir / "whole.ogg", { { { "libvorbis", tone, 44100 } } }), "");
+    ASSERT_EQ (writeMediaFile (dir / "video-only.mp4", { {}, 1.0 }), "");
+    writeFirstHalf (dir / "whole.mp3", dir / "half.mp3");
+    writeWithoutEnd (dir / "whole.ogg", dir / "cut.ogg", 100);
+    writeDamagedCopy (dir / "whole.ogg", dir / "damaged.ogg");
+    writeGarbage (dir / "garbage.mp3", 65536);
+    writeGarbage (dir / "garbage.wav", 4096);
+    writeFile (dir / "stereo.wav", tone, 44100.0, 16);
+    (dir / "folder.mp3").createDirectory();
+
+    struct Case
+    {
+        const char* file;
+        int stream;
+        bool probePasses, openPasses;
+    };
+    const Case cases[] = {
+        { "whole.mp3", -1, true, true },       { "stereo.wav", -1, true, true },       { "stereo.wav", 0, true, true },
+        { "half.mp3", -1, true, false },       { "cut.ogg", -1, true, false },         { "damaged.ogg", -1, true, false },
+        { "whole.mp3", 1, false, false },      { "video-only.mp4", -1, false, false }, { "garbage.mp3", -1, false, false },
+        { "garbage.wav", -1, false, false },   { "missing.mp3", -1, false, false },    { "folder.mp3", -1, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = dir / c.file;
+        const auto label = juce::String (c.file) + " stream " + juce::String (c.stream);
+        const auto probed = refusalOf ([&] { probeInput (file, c.stream); });
+        const auto opened = refusalOf ([&] { openInput (file, c.stream); });
+        EXPECT_EQ (probed.isEmpty(), c.probePasses) << label << ": " << probed;
+        EXPECT_EQ (opened.isEmpty(), c.openPasses) << label << ": " << opened;
+        if (! c.probePasses)
+            EXPECT_EQ (probed, opened) << label;
     }
 }
 
