@@ -303,7 +303,9 @@ TEST (Media, ProbeChecksHeadersWithoutDecoding)
         EXPECT_EQ (probed.isEmpty(), c.probePasses) << label << ": " << probed;
         EXPECT_EQ (opened.isEmpty(), c.openPasses) << label << ": " << opened;
         if (! c.probePasses)
+        {
             EXPECT_EQ (probed, opened) << label;
+        }
     }
 }
 
