@@ -56,7 +56,8 @@ struct FastNumerics
     // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
     static constexpr bool kSkipsPassThroughSections = true;
     // Peak estimators, the limiter's slow followers and the drive feedback run two lanes at once,
-    // choosing values by compare masks instead of branches (same results).
+    // the band gain computers eight (four bands, two channels), choosing values by compare masks
+    // instead of branches (same results).
     static constexpr bool kPacksLanes = true;
 };
 } // namespace tavrin

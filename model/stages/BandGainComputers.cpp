@@ -1,6 +1,7 @@
 #include "BandGainComputers.h"
 
 #include "../dsp/NanSafe.h"
+#include "../NumericsInstance.h"
 
 namespace tavrin
 {
@@ -23,31 +24,83 @@ constexpr double kFallRateScale = 0.02;
 constexpr double kFallRateLimit = 0.8;
 constexpr double kHoldWindowMin = 0.316228;
 constexpr double kHoldWindowMax = 1.0;
+
+BandGainFeedback bandFeedback (const FeedbackValues& feedback, std::size_t k) noexcept
+{
+    return { feedback.bandAdaptation[k], feedback.bandCompanion[k], feedback.bandExcess[k],
+             feedback.channelExcess[k], feedback.driveFeedback[k] };
+}
 } // namespace
 
-void BandGainComputers::initialize() noexcept
+template <class Numerics>
+void BasicBandGainComputers<Numerics>::initialize() noexcept
 {
     for (auto& c : computers)
         c.initialize();
 }
 
-void BandGainComputers::process (const BandGainInputs& in, const FeedbackValues& feedback) noexcept
+template <class Numerics>
+void BasicBandGainComputers<Numerics>::process (const BandGainInputs& in, const FeedbackValues& feedback) noexcept
 {
     const double fallRate = kFallRateScale * clampTo (kOccupancyRate, 0.0, 0.85) * in.occupancy;
     const BandGainShared shared { clampTo (fallRate, 0.0, kFallRateLimit),
                                   clampTo (in.densityFraction, kHoldWindowMin, kHoldWindowMax),
                                   in.drive, in.densityBoost };
 
-    for (const std::size_t k : kEvaluationOrder)
+    if constexpr (Numerics::kPacksLanes)
+        processLanes (in, shared, feedback);
+    else
+        for (const std::size_t k : kEvaluationOrder)
+            computers[k].process (kBandConfigs[k], in.bands[k], shared, bandFeedback (feedback, k));
+}
+
+// The same step with lane 2k + c holding band k + 1, channel c; bit-identical to the loop above.
+template <class Numerics>
+void BasicBandGainComputers<Numerics>::processLanes (const BandGainInputs& in, const BandGainShared& shared,
+                                                     const FeedbackValues& feedback) noexcept
+{
+    using V = Lanes<kBands * kChannels>;
+    BandGainLane<V> state;
+    BandGainLaneIO<V> io;
+    for (std::size_t k = 0; k < kBands; ++k)
     {
-        const BandGainFeedback bandFeedback { feedback.bandAdaptation[k], feedback.bandCompanion[k],
-                                              feedback.bandExcess[k], feedback.channelExcess[k],
-                                              feedback.driveFeedback[k] };
-        computers[k].process (kBandConfigs[k], in.bands[k], shared, bandFeedback);
+        BandGainComputer& computer = computers[k];
+        const BandGainFeedback bandValues = bandFeedback (feedback, k);
+        computer.prepare (kBandConfigs[k], shared, bandValues);
+        for (std::size_t c = 0; c < kChannels; ++c)
+        {
+            const std::size_t i = kChannels * k + c;
+            io.x[i] = computer.followerInput (bandValues, c);
+            io.band[i] = in.bands[k][c];
+            io.drive[i] = computer.driveFactor;
+            io.highPassK[i] = kBandConfigs[k].detectorHighPass.k;
+            io.highPassP[i] = kBandConfigs[k].detectorHighPass.p;
+            const BandGainLane<double>& lane = computer.lanes[c];
+            state.f1[i] = lane.f1;
+            state.f2[i] = lane.f2;
+            state.levelW1[i] = lane.levelW1;
+            state.detectorW1[i] = lane.detectorW1;
+        }
+    }
+
+    stepBandGainLane (state, io, shared.fallRate, shared.holdWindow);
+
+    for (std::size_t k = 0; k < kBands; ++k)
+    {
+        BandGainComputer& computer = computers[k];
+        for (std::size_t c = 0; c < kChannels; ++c)
+        {
+            const std::size_t i = kChannels * k + c;
+            computer.lanes[c] = { state.f1[i], state.f2[i], state.levelW1[i], state.detectorW1[i] };
+            computer.gain[c] = io.gain[i];
+            computer.processed[c] = io.processed[i];
+            computer.detector[c] = io.detector[i];
+        }
     }
 }
 
-std::array<Stereo, kBands> BandGainComputers::processedBands() const noexcept
+template <class Numerics>
+std::array<Stereo, kBands> BasicBandGainComputers<Numerics>::processedBands() const noexcept
 {
     std::array<Stereo, kBands> r;
     for (std::size_t k = 0; k < kBands; ++k)
@@ -55,7 +108,8 @@ std::array<Stereo, kBands> BandGainComputers::processedBands() const noexcept
     return r;
 }
 
-std::array<Stereo, kBands> BandGainComputers::detectorBands() const noexcept
+template <class Numerics>
+std::array<Stereo, kBands> BasicBandGainComputers<Numerics>::detectorBands() const noexcept
 {
     std::array<Stereo, kBands> r;
     for (std::size_t k = 0; k < kBands; ++k)
@@ -63,11 +117,14 @@ std::array<Stereo, kBands> BandGainComputers::detectorBands() const noexcept
     return r;
 }
 
-std::array<double, kBands> BandGainComputers::levelTerms() const noexcept
+template <class Numerics>
+std::array<double, kBands> BasicBandGainComputers<Numerics>::levelTerms() const noexcept
 {
     std::array<double, kBands> r;
     for (std::size_t k = 0; k < kBands; ++k)
         r[k] = computers[k].levelTerm;
     return r;
 }
+
+template class BasicBandGainComputers<TAVRIN_NUMERICS>;
 } // namespace tavrin

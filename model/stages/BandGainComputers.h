@@ -2,6 +2,7 @@
 
 #include "../Bands.h"
 #include "../FeedbackValues.h"
+#include "../Numerics.h"
 #include "BandGainComputer.h"
 
 #include <array>
@@ -20,7 +21,9 @@ struct BandGainInputs
 
 // Stage 5: one gain computer per band, evaluated for bands 2, 3, 4 and then 1. Each band leaves
 // as band * gain * drive; the gains come from the excess values fed back from the previous step.
-class BandGainComputers
+// With a policy that packs lanes, the eight lanes (four bands, two channels) step at once.
+template <class Numerics>
+class BasicBandGainComputers
 {
 public:
     // Resets the followers of every band; smoothers and high-passes keep running.
@@ -44,6 +47,10 @@ public:
     std::array<double, kBands> levelTerms() const noexcept;
 
 private:
+    void processLanes (const BandGainInputs& in, const BandGainShared& shared, const FeedbackValues& feedback) noexcept;
+
     std::array<BandGainComputer, kBands> computers;
 };
+
+using BandGainComputers = BasicBandGainComputers<ExactNumerics>;
 } // namespace tavrin
