@@ -7,9 +7,6 @@ namespace tavrin
 {
 namespace
 {
-// Evaluation order: bands 2, 3, 4, then 1.
-constexpr std::array<std::size_t, kBands> kEvaluationOrder { 1, 2, 3, 0 };
-
 // Per band: drive base c_k = max(1, boostScale * B), and the first-order detector high-pass of
 // the processed band (band 1's continues in its compensator).
 constexpr std::array<BandGainConfig, kBands> kBandConfigs { {
@@ -47,54 +44,46 @@ void BasicBandGainComputers<Numerics>::process (const BandGainInputs& in, const 
                                   clampTo (in.densityFraction, kHoldWindowMin, kHoldWindowMax),
                                   in.drive, in.densityBoost };
 
-    if constexpr (Numerics::kPacksLanes)
-        processLanes (in, shared, feedback);
-    else
-        for (const std::size_t k : kEvaluationOrder)
-            computers[k].process (kBandConfigs[k], in.bands[k], shared, bandFeedback (feedback, k));
-}
-
-// The same step with lane 2k + c holding band k + 1, channel c; bit-identical to the loop above.
-template <class Numerics>
-void BasicBandGainComputers<Numerics>::processLanes (const BandGainInputs& in, const BandGainShared& shared,
-                                                     const FeedbackValues& feedback) noexcept
-{
-    using V = Lanes<kBands * kChannels>;
-    BandGainLane<V> state;
-    BandGainLaneIO<V> io;
+    std::array<BandGainFeedback, kBands> bandValues;
     for (std::size_t k = 0; k < kBands; ++k)
     {
-        BandGainComputer& computer = computers[k];
-        const BandGainFeedback bandValues = bandFeedback (feedback, k);
-        computer.prepare (kBandConfigs[k], shared, bandValues);
-        for (std::size_t c = 0; c < kChannels; ++c)
-        {
-            const std::size_t i = kChannels * k + c;
-            io.x[i] = computer.followerInput (bandValues, c);
-            io.band[i] = in.bands[k][c];
-            io.drive[i] = computer.driveFactor;
-            io.highPassK[i] = kBandConfigs[k].detectorHighPass.k;
-            io.highPassP[i] = kBandConfigs[k].detectorHighPass.p;
-            const BandGainLane<double>& lane = computer.lanes[c];
-            state.f1[i] = lane.f1;
-            state.f2[i] = lane.f2;
-            state.levelW1[i] = lane.levelW1;
-            state.detectorW1[i] = lane.detectorW1;
-        }
+        bandValues[k] = bandFeedback (feedback, k);
+        computers[k].prepare (kBandConfigs[k], shared, bandValues[k]);
     }
 
-    stepBandGainLane (state, io, shared.fallRate, shared.holdWindow);
-
-    for (std::size_t k = 0; k < kBands; ++k)
+    // Lane i = 2k + c is band k + 1, channel c; the policy sets how many lanes step at once.
+    constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
+    using V = Lanes<kWidth>;
+    for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
     {
-        BandGainComputer& computer = computers[k];
-        for (std::size_t c = 0; c < kChannels; ++c)
+        BandGainLane<V> state;
+        BandGainLaneIO<V> io;
+        for (std::size_t j = 0; j < kWidth; ++j)
         {
-            const std::size_t i = kChannels * k + c;
-            computer.lanes[c] = { state.f1[i], state.f2[i], state.levelW1[i], state.detectorW1[i] };
-            computer.gain[c] = io.gain[i];
-            computer.processed[c] = io.processed[i];
-            computer.detector[c] = io.detector[i];
+            const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
+            const BandGainComputer& computer = computers[k];
+            io.x[j] = computer.followerInput (bandValues[k], c);
+            io.band[j] = in.bands[k][c];
+            io.drive[j] = computer.driveFactor;
+            io.highPassK[j] = kBandConfigs[k].detectorHighPass.k;
+            io.highPassP[j] = kBandConfigs[k].detectorHighPass.p;
+            const BandGainLane<double>& lane = computer.lanes[c];
+            state.f1[j] = lane.f1;
+            state.f2[j] = lane.f2;
+            state.levelW1[j] = lane.levelW1;
+            state.detectorW1[j] = lane.detectorW1;
+        }
+
+        stepBandGainLane (state, io, shared.fallRate, shared.holdWindow);
+
+        for (std::size_t j = 0; j < kWidth; ++j)
+        {
+            const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
+            BandGainComputer& computer = computers[k];
+            computer.lanes[c] = { state.f1[j], state.f2[j], state.levelW1[j], state.detectorW1[j] };
+            computer.gain[c] = io.gain[j];
+            computer.processed[c] = io.processed[j];
+            computer.detector[c] = io.detector[j];
         }
     }
 }

@@ -19,9 +19,10 @@ struct BandGainInputs
     double drive = 0.0;                    // W
 };
 
-// Stage 5: one gain computer per band, evaluated for bands 2, 3, 4 and then 1. Each band leaves
-// as band * gain * drive; the gains come from the excess values fed back from the previous step.
-// With a policy that packs lanes, the eight lanes (four bands, two channels) step at once.
+// Stage 5: one gain computer per band. Each band leaves as band * gain * drive; the gains come
+// from the excess values fed back from the previous step. The bands do not read each other within
+// a step, so their eight lanes (four bands, two channels) step as many at once as the numeric
+// policy packs.
 template <class Numerics>
 class BasicBandGainComputers
 {
@@ -47,8 +48,6 @@ public:
     std::array<double, kBands> levelTerms() const noexcept;
 
 private:
-    void processLanes (const BandGainInputs& in, const BandGainShared& shared, const FeedbackValues& feedback) noexcept;
-
     std::array<BandGainComputer, kBands> computers;
 };
 
