@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LanePair.h"
+#include "Lanes.h"
 
 namespace tavrin
 {
@@ -54,6 +55,18 @@ struct HoldReleaseFollower
 
     void reset() noexcept { y = 0.0; }
 };
+
+// The SplitHoldReleaseRule step over a lane type V (double, or Lanes<N> for N followers at once),
+// by selects: the same results as HoldReleaseFollower::process.
+template <class V>
+V splitHoldReleaseStep (const SplitHoldReleaseRule& r, const V& y, const V& x) noexcept
+{
+    const V zero (0.0);
+    const V excess = whereGreater (x - y, zero, x - y, zero);
+    const V rate = whereGreater (excess, V (r.rateThreshold), V (r.attackRate), V (r.releaseRate));
+    const V target = whereGreater (excess, V (r.targetThreshold), x, V (r.releaseFraction) * x);
+    return y + rate * (target - y);
+}
 
 // The HoldReleaseRule step over a lane type (double, or LanePair for two followers at once), both
 // branches computed and one chosen per lane: the same results as HoldReleaseFollower::process.

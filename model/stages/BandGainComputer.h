@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../dsp/HoldReleaseFollower.h"
 #include "../dsp/Lanes.h"
 #include "../dsp/NanSafe.h"
 #include "../dsp/OnePole.h"
@@ -90,11 +91,9 @@ void stepBandGainLane (BandGainLane<V>& s, BandGainLaneIO<V>& io, double fallRat
     using namespace band_gain;
     const V zero (0.0), inf (kInfinity);
 
-    const V x0 = clampTo (io.x, zero, inf);
-    const V excess = whereGreater (x0 - s.f1, zero, x0 - s.f1, zero);
-    const V rate1 = whereGreater (excess, V (kFirstFollowerRateThreshold), V (kFirstFollowerRiseRate), V (fallRate));
-    const V target1 = whereGreater (excess, V (kFirstFollowerTargetThreshold), x0, V (kFirstFollowerRelease) * x0);
-    s.f1 = s.f1 + rate1 * (target1 - s.f1);
+    const SplitHoldReleaseRule firstRule { kFirstFollowerRateThreshold, kFirstFollowerTargetThreshold,
+                                           kFirstFollowerRiseRate, kFirstFollowerRelease, fallRate };
+    s.f1 = splitHoldReleaseStep (firstRule, s.f1, clampTo (io.x, zero, inf));
 
     // T follows the excess at once; F1 only lifts it slowly.
     const V t = maxOf (V (kFirstFollowerWeight) * s.f1, io.x);
