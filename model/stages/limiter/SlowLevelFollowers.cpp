@@ -1,5 +1,6 @@
 #include "SlowLevelFollowers.h"
 
+#include "../../dsp/Lanes.h"
 #include "../../dsp/NanSafe.h"
 
 #include <cmath>
@@ -32,18 +33,19 @@ constexpr std::array<FollowerSource, kSlowLevelFollowers> kSources {{
     { 3, true, 1.0 },
 }};
 
-double loudestOther (const std::array<double, kBands>& peaks, std::size_t band) noexcept
+// The level of each follower: a band's own peak, or the loudest of the other three bands, taken
+// in band order (NaN-safe), computed for the four bands at once.
+std::array<double, kSlowLevelFollowers> followerLevels (const std::array<double, kBands>& p) noexcept
 {
-    double m = -kInfinity;
-    bool first = true;
-    for (std::size_t b = 0; b < kBands; ++b)
-    {
-        if (b == band)
-            continue;
-        m = first ? peaks[b] : maxOf (m, peaks[b]);
-        first = false;
-    }
-    return m;
+    using V = Lanes<kBands>;
+    const V first = V::of ({ p[1], p[0], p[0], p[0] });
+    const V second = V::of ({ p[2], p[2], p[1], p[1] });
+    const V third = V::of ({ p[3], p[3], p[3], p[2] });
+    const V others = maxOf (maxOf (first, second), third);
+    std::array<double, kSlowLevelFollowers> levels {};
+    for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
+        levels[k] = kSources[k].othersInstead ? others[kSources[k].band] : p[kSources[k].band];
+    return levels;
 }
 } // namespace
 
@@ -51,12 +53,11 @@ template <class Lane>
 const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::process (const std::array<double, kBands>& bandPeaks) noexcept
 {
     using Ops = LaneOps<Lane>;
-    std::array<double, kSlowLevelFollowers> levels, gains, states;
+    const std::array<double, kSlowLevelFollowers> levels = followerLevels (bandPeaks);
+    std::array<double, kSlowLevelFollowers> gains, states;
     for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
     {
-        const FollowerSource& src = kSources[k];
-        levels[k] = src.othersInstead ? loudestOther (bandPeaks, src.band) : bandPeaks[src.band];
-        gains[k] = kInputGain * src.gain;
+        gains[k] = kInputGain * kSources[k].gain;
         states[k] = followers[k].y;
     }
 
