@@ -71,11 +71,15 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
                                                           channelFollowers[k].memory, shared);
     }
 
-    // Followers of every band, after all measurements (they only feed later steps). Lane i = 2k + c
-    // is band k + 1, channel c; the policy sets how many lanes step at once.
+    // Followers of every band, after all measurements (they only feed later steps). One lane at a
+    // time, each band's followers step their own channels; otherwise lane i = 2k + c is band k + 1,
+    // channel c, and the policy sets how many lanes step at once.
     constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
     using V = Lanes<kWidth>;
-    for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
+    for (std::size_t k = 0; kWidth == 1 && k < kBands; ++k)
+        channelFollowers[k].update (compensators[k].fast, compensators[k].channelTerm, feedback.channelExcess[k],
+                                    kChannelExcessRise[k]);
+    for (std::size_t first = 0; kWidth > 1 && first < kBands * kChannels; first += kWidth)
     {
         V fast, channelTerm, excess, rise, memory, held, next;
         for (std::size_t j = 0; j < kWidth; ++j)

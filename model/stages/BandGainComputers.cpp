@@ -44,6 +44,15 @@ void BasicBandGainComputers<Numerics>::process (const BandGainInputs& in, const 
                                   clampTo (in.densityFraction, kHoldWindowMin, kHoldWindowMax),
                                   in.drive, in.densityBoost };
 
+    // One lane at a time: each band's computer steps its own channels.
+    constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
+    if constexpr (kWidth == 1)
+    {
+        for (std::size_t k = 0; k < kBands; ++k)
+            computers[k].process (kBandConfigs[k], in.bands[k], shared, bandFeedback (feedback, k));
+        return;
+    }
+
     std::array<BandGainFeedback, kBands> bandValues;
     for (std::size_t k = 0; k < kBands; ++k)
     {
@@ -52,7 +61,6 @@ void BasicBandGainComputers<Numerics>::process (const BandGainInputs& in, const 
     }
 
     // Lane i = 2k + c is band k + 1, channel c; the policy sets how many lanes step at once.
-    constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
     using V = Lanes<kWidth>;
     for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
     {
