@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LanePair.h"
 #include "dsp/SlidingBellWindow.h"
 #include "dsp/SmoothingWindows.h"
 #include "dsp/WindowedHistory.h"
@@ -39,7 +40,11 @@ struct ExactNumerics
     using BellWindow = TabulatedBellWindow<N>;
 
     static constexpr bool kSkipsPassThroughSections = false;
-    static constexpr bool kPacksLanes = false;
+
+    // Primitives that repeat per channel or follower, and the band stages (four bands by two
+    // channels), run one lane at a time.
+    using Lane = double;
+    static constexpr std::size_t kBandLaneWidth = 1;
 };
 
 struct FastNumerics
@@ -56,7 +61,9 @@ struct FastNumerics
     // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
     static constexpr bool kSkipsPassThroughSections = true;
     // Peak estimators, the limiter's slow followers and the drive feedback run two lanes at once,
-    // choosing values by compare masks instead of branches (same results).
-    static constexpr bool kPacksLanes = true;
+    // the band stages all eight, choosing values by compare masks instead of branches (same
+    // results as one lane at a time).
+    using Lane = LanePair;
+    static constexpr std::size_t kBandLaneWidth = 8;
 };
 } // namespace tavrin

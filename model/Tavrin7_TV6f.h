@@ -72,7 +72,7 @@ public:
     FrameStage frameStage;
     BasicFourBandCrossover<Numerics> crossover;
     DetectorPaths detectorPaths;
-    BandGainComputers bandGainComputers;
+    BasicBandGainComputers<Numerics> bandGainComputers;
     BasicBandCompensators<Numerics> bandCompensators;
     BassClipper bassClipper;
     CodecPreparation codecPreparation;

@@ -1,6 +1,5 @@
 #include "model/Tavrin7_TV6f.h"
 #include "model/RootStep.h"
-#include "tests/model/FlushDenormals.h"
 #include "tests/model/ReferenceProgramme.h"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +11,7 @@
 // The exact (reference) model against the fast one on the 10-minute reference programme,
 // single-threaded, side by side: the programme goes through in 10 s chunks, each chunk through
 // the exact model and then through the fast one, timed in thread CPU time, so that both see the
-// same machine load. Denormals are flushed, as the processor does. Reports both times and the
-// speed ratio.
+// same machine load. Reports both times and the speed ratio.
 namespace
 {
 double threadSeconds()
@@ -38,7 +36,6 @@ double render (Model& model, const std::vector<tavrin::Stereo>& chunk)
 
 static void BM_ExactAgainstFastModel (benchmark::State& state)
 {
-    const tavrin::test::ScopedFlushDenormals flushDenormals;
     const auto seconds = state.range (0);
     constexpr int64_t kChunk = 10 * 48000;
     double exactSeconds = 0.0, fastSeconds = 0.0;

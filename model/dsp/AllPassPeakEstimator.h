@@ -24,53 +24,38 @@ struct AllPassPeakEstimator
         double directGain = 1.0;
     };
 
-    std::array<std::array<double, N>, kChannels> state {};
+    // Per all-pass, the states of both channels.
+    std::array<Stereo, N> state {};
 
     void setStates (const std::array<double, N>& initial) noexcept
     {
-        for (auto& lane : state)
-            lane = initial;
+        for (std::size_t i = 0; i < N; ++i)
+            state[i] = { initial[i], initial[i] };
     }
 
+    // Lane = double takes the channels one after the other, LanePair both at once (the running
+    // maximum chosen by compare masks); both give the same bits.
+    template <class Lane = double>
     Stereo process (const Config& cfg, const Stereo& x) noexcept
     {
+        using Ops = LaneOps<Lane>;
         Stereo peak;
-        for (std::size_t c = 0; c < kChannels; ++c)
+        for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
         {
-            double m = std::fabs (cfg.directGain * x[c]);
-            double u = x[c];
+            const Lane in = Ops::load (&x[c]);
+            Lane m = Ops::abs (cfg.directGain * in);
+            Lane u = in;
             for (std::size_t i = 0; i < N; ++i)
             {
-                double& d = state[c][i];
-                const double e = u - cfg.coefficient[i] * d;
+                const Lane d = Ops::load (&state[i][c]);
+                const Lane e = u - cfg.coefficient[i] * d;
                 u = cfg.coefficient[i] * e + d;
-                d = e;
-                const double candidate = std::fabs (cfg.outputGain[i] * u);
-                if (candidate > m || std::isnan (m))
-                    m = candidate;
+                Ops::store (e, &state[i][c]);
+                m = Ops::larger (m, Ops::abs (cfg.outputGain[i] * u));
             }
-            peak[c] = m;
+            Ops::store (m, &peak[c]);
         }
         return peak;
-    }
-
-    // The same for both channels at once, the running maximum chosen by compare masks instead of
-    // branches (which the audio makes hard to predict). Bit-identical to process().
-    Stereo processPacked (const Config& cfg, const Stereo& x) noexcept
-    {
-        const LanePair in = LanePair::of (x);
-        LanePair m = LanePair::abs (cfg.directGain * in);
-        LanePair u = in;
-        for (std::size_t i = 0; i < N; ++i)
-        {
-            const LanePair d { LanePair::of ({ state[0][i], state[1][i] }) };
-            const LanePair e = u - cfg.coefficient[i] * d;
-            u = cfg.coefficient[i] * e + d;
-            state[0][i] = e.first();
-            state[1][i] = e.second();
-            m = LanePair::largerOrReplacingNaN (m, LanePair::abs (cfg.outputGain[i] * u));
-        }
-        return m.toStereo();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LanePair.h"
+#include "Lanes.h"
 
 namespace tavrin
 {
@@ -55,14 +56,28 @@ struct HoldReleaseFollower
     void reset() noexcept { y = 0.0; }
 };
 
-// The HoldReleaseRule step for two followers at once, both branches computed and one chosen per
-// lane: the same results as HoldReleaseFollower::process.
-inline LanePair holdReleaseStep (const HoldReleaseRule& r, LanePair y, LanePair x) noexcept
+// The SplitHoldReleaseRule step over a lane type V (double, or Lanes<N> for N followers at once),
+// by selects: the same results as HoldReleaseFollower::process.
+template <class V>
+V splitHoldReleaseStep (const SplitHoldReleaseRule& r, const V& y, const V& x) noexcept
 {
-    const LanePair zero = LanePair::broadcast (0.0);
-    const LanePair excess = LanePair::whereGreater (x - y, zero, x - y, zero);
-    const LanePair attack = y + r.attackRate * (x - y);
-    const LanePair release = y + r.releaseRate * (r.releaseFraction * x - y);
-    return LanePair::whereGreater (excess, LanePair::broadcast (r.threshold), attack, release);
+    const V zero (0.0);
+    const V excess = whereGreater (x - y, zero, x - y, zero);
+    const V rate = whereGreater (excess, V (r.rateThreshold), V (r.attackRate), V (r.releaseRate));
+    const V target = whereGreater (excess, V (r.targetThreshold), x, V (r.releaseFraction) * x);
+    return y + rate * (target - y);
+}
+
+// The HoldReleaseRule step over a lane type (double, or LanePair for two followers at once), both
+// branches computed and one chosen per lane: the same results as HoldReleaseFollower::process.
+template <class Lane>
+Lane holdReleaseStep (const HoldReleaseRule& r, Lane y, Lane x) noexcept
+{
+    using Ops = LaneOps<Lane>;
+    const Lane zero = Ops::broadcast (0.0);
+    const Lane excess = Ops::whereGreater (x - y, zero, x - y, zero);
+    const Lane attack = y + r.attackRate * (x - y);
+    const Lane release = y + r.releaseRate * (r.releaseFraction * x - y);
+    return Ops::whereGreater (excess, Ops::broadcast (r.threshold), attack, release);
 }
 } // namespace tavrin

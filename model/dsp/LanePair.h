@@ -3,6 +3,7 @@
 #include "Stereo.h"
 
 #include <cmath>
+#include <cstddef>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -90,5 +91,36 @@ struct LanePair
         store (s.data());
         return s;
     }
+};
+// What a body written once over a lane type needs beyond + - * /: Lane = double runs channels
+// (or followers) one after the other, Lane = LanePair two at once. Both compute the same
+// operations per lane, so the two instantiations give the same bits.
+template <class Lane>
+struct LaneOps;
+
+template <>
+struct LaneOps<double>
+{
+    static constexpr std::size_t kWidth = 1;
+    static double load (const double* p) noexcept { return *p; }
+    static void store (double v, double* p) noexcept { *p = v; }
+    static double broadcast (double a) noexcept { return a; }
+    static double abs (double a) noexcept { return std::fabs (a); }
+    static double larger (double a, double b) noexcept { return (b > a || std::isnan (a)) ? b : a; }
+    static double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
+    static double whereLess (double a, double b, double x, double y) noexcept { return a < b ? x : y; }
+};
+
+template <>
+struct LaneOps<LanePair>
+{
+    static constexpr std::size_t kWidth = 2;
+    static LanePair load (const double* p) noexcept { return LanePair::load (p); }
+    static void store (LanePair v, double* p) noexcept { v.store (p); }
+    static LanePair broadcast (double a) noexcept { return LanePair::broadcast (a); }
+    static LanePair abs (LanePair a) noexcept { return LanePair::abs (a); }
+    static LanePair larger (LanePair a, LanePair b) noexcept { return LanePair::largerOrReplacingNaN (a, b); }
+    static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept { return LanePair::whereGreater (a, b, x, y); }
+    static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept { return LanePair::whereLess (a, b, x, y); }
 };
 } // namespace tavrin

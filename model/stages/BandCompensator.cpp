@@ -39,10 +39,7 @@ double BasicBandCompensator<Numerics>::measure (const Stereo& conditioned, doubl
 {
     const Stereo highPassed = highPass5Hz.process (kHighPass5Hz, conditioned);
     const Stereo scaledInput { highPassed[0] * scale, highPassed[1] * scale };
-    if constexpr (Numerics::kPacksLanes)
-        peakEstimate = estimator.processPacked (kEstimatorConfig, scaledInput);
-    else
-        peakEstimate = estimator.process (kEstimatorConfig, scaledInput);
+    peakEstimate = estimator.template process<typename Numerics::Lane> (kEstimatorConfig, scaledInput);
 
     const double share = kLevelTermShare * levelTerm;
     for (std::size_t c = 0; c < kChannels; ++c)

@@ -17,6 +17,40 @@ struct CompensatorShared
     double loudnessFlag = 0.0;      // F of the side branch, 0 or 1
 };
 
+namespace channel_followers
+{
+constexpr double kOverLevel = 10.0;        // memory after a channel term above the threshold
+constexpr double kUnderLevel = 1e-9;       // memory otherwise
+constexpr double kMemoryThreshold = 2.0;
+constexpr double kPeakGain = 5.0;
+constexpr SplitHoldReleaseRule kPeakRule { 0.1, 0.101, 1.0, 0.00001, 0.0005 };   // 2000-sample release
+constexpr double kExcessThreshold = 0.1;
+constexpr double kHeldDecayRate = 0.0000005;   // while H shows a fresh excess above 1
+constexpr double kDecayRate = 0.00005;         // 20000 samples
+constexpr double kPeakHoldLevel = 1.0;
+} // namespace channel_followers
+
+// One lane (one band, one channel) of the channel followers over a lane type V (double, or
+// Lanes<N>): from the fast excess, the channel term v_c and the stored channel excess E_k,c,
+// updates the memory m_k,c and the peak follower H and proposes the next channel excess.
+template <class V>
+void stepChannelFollower (const V& fast, const V& channelTerm, const V& excess, const V& riseRate,
+                          V& memory, V& held, V& nextExcess) noexcept
+{
+    using namespace channel_followers;
+    const V zero (0.0);
+    memory = whereGreater (channelTerm, V (kMemoryThreshold), V (kOverLevel), V (kUnderLevel));
+    const V above = clampTo (fast - excess, zero, V (kInfinity));
+    held = splitHoldReleaseStep (kPeakRule, held, V (kPeakGain) * above);
+    // The channel excess climbs towards the fast excess while that is more than 0.1 above it,
+    // and otherwise decays, almost not at all while H shows a fresh excess.
+    const V target = whereGreater (above, V (kExcessThreshold), fast, zero);
+    const V diff = target - excess;
+    const V rate = whereGreater (diff, V (kExcessThreshold), riseRate,
+                                 whereGreater (held, V (kPeakHoldLevel), V (kHeldDecayRate), V (kDecayRate)));
+    nextExcess = excess + rate * diff;
+}
+
 // Per-channel followers of one band: the memory, the peak follower H and the channel excess.
 // The new channel excess is only proposed here; the model stores it at the end of the step.
 struct ChannelFollowers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../dsp/HoldReleaseFollower.h"
+#include "../dsp/Lanes.h"
 #include "../dsp/NanSafe.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
@@ -35,6 +36,90 @@ struct BandGainConfig
     OnePoleCoefficients detectorHighPass;   // first-order high-pass of the processed band
 };
 
+// The state of one lane (one band, one channel) of a gain computer.
+template <class V>
+struct BandGainLane
+{
+    V f1 {};           // first follower F1
+    V f2 {};           // second follower F2
+    V levelW1 {};      // 250 Hz smoother state
+    V detectorW1 {};   // detector high-pass state
+};
+
+// What one lane's step reads and produces.
+template <class V>
+struct BandGainLaneIO
+{
+    V x {};                        // in: max(E_k, E_k,c) + 0.5 * M_k
+    V band {};                     // in: the band sample
+    V drive {};                    // in: drive_k
+    V highPassK {}, highPassP {};  // in: the detector high-pass coefficients
+    V gain {}, processed {}, detector {};   // out
+};
+
+namespace band_gain
+{
+constexpr double kFirstFollowerRiseRate = 0.000015; // about 1.4 s
+constexpr double kFirstFollowerRelease = 0.00001;   // release target, a fraction of the input
+constexpr double kFirstFollowerRateThreshold = 0.1;
+constexpr double kFirstFollowerTargetThreshold = 0.101;
+constexpr double kFirstFollowerWeight = 0.891251;   // F1 in T (-1 dB)
+constexpr double kSecondFollowerRate = 0.00004167;  // 0.5 s, both directions
+constexpr double kSecondFollowerThreshold = 0.0001;
+constexpr double kSecondFollowerTargetThreshold = 0.000101;
+constexpr double kSecondFollowerWeight = 0.68;      // F2 in the level
+
+// 250 Hz bilinear low-pass on the level.
+constexpr OnePoleCoefficients kLevelSmoother250Hz { 0.016100455534600336, 0.9677990889307994 };
+} // namespace band_gain
+
+// gain = 1 - smoothed level, never below 0 (a level of 1 or more closes the band completely).
+template <class V>
+constexpr V gainFromLevel (const V& smoothedLevel) noexcept
+{
+    return clampTo (V (1.0) - smoothedLevel, V (0.0), V (kInfinity));
+}
+
+// One step of a gain computer's lane, over a lane type V (double, or Lanes<N> for N lanes at once):
+//   F1: split hold-release follower of max(x, 0) (rise 0.000015, falls at fallRate towards 0.00001 x)
+//   T = max(0.891251 F1, x);  F2 rises towards T, holds while T > holdWindow * F2, else decays
+//   gain = max(0, 1 - LP250(max(0.68 F2, T)));  processed = band * gain * drive
+//   detector = HP(processed)
+template <class V>
+void stepBandGainLane (BandGainLane<V>& s, BandGainLaneIO<V>& io, double fallRate, double holdWindow) noexcept
+{
+    using namespace band_gain;
+    const V zero (0.0), inf (kInfinity);
+
+    const SplitHoldReleaseRule firstRule { kFirstFollowerRateThreshold, kFirstFollowerTargetThreshold,
+                                           kFirstFollowerRiseRate, kFirstFollowerRelease, fallRate };
+    s.f1 = splitHoldReleaseStep (firstRule, s.f1, clampTo (io.x, zero, inf));
+
+    // T follows the excess at once; F1 only lifts it slowly.
+    const V t = maxOf (V (kFirstFollowerWeight) * s.f1, io.x);
+    const V tPos = clampTo (t, zero, inf);
+
+    // F2 rises towards T, holds while T stays within the window above holdWindow * F2, and
+    // decays towards 0 once T falls below that window.
+    const V rise = clampTo (tPos - s.f2, zero, inf);
+    const V hold = clampTo (tPos - V (holdWindow) * s.f2, zero, inf);
+    const V rate2 = whereGreater (rise, V (kSecondFollowerThreshold), V (kSecondFollowerRate),
+                                  whereGreater (hold, V (kSecondFollowerThreshold), zero, V (kSecondFollowerRate)));
+    const V target2 = whereGreater (rise, V (kSecondFollowerTargetThreshold), tPos, zero);
+    s.f2 = s.f2 + rate2 * (target2 - s.f2);
+
+    const V level = maxOf (V (kSecondFollowerWeight) * s.f2, t);
+    const V w = V (kLevelSmoother250Hz.k) * level + V (kLevelSmoother250Hz.p) * s.levelW1;
+    const V smoothed = w + s.levelW1;
+    s.levelW1 = w;
+    io.gain = gainFromLevel (smoothed);
+    io.processed = io.band * io.gain * io.drive;
+
+    const V h = io.highPassK * io.processed + io.highPassP * s.detectorW1;
+    io.detector = h - s.detectorW1;
+    s.detectorW1 = h;
+}
+
 // Gain computer of one band: turns the fed-back excess into a gain per channel through two
 // asymmetric followers and a 250 Hz smoother, then applies gain and drive to the band.
 class BandGainComputer
@@ -53,19 +138,19 @@ public:
     double levelTerm = 0.0;   // M_k, the band's level term (the compensator reads 0.5 * M_k)
     double driveFactor = 0.0; // drive_k, shared by both channels
 
-    Stereo firstFollower() const noexcept { return { f1[0].y, f1[1].y }; }
-    Stereo secondFollower() const noexcept { return f2; }
+    Stereo firstFollower() const noexcept { return { lanes[0].f1, lanes[1].f1 }; }
+    Stereo secondFollower() const noexcept { return { lanes[0].f2, lanes[1].f2 }; }
 
-private:
-    std::array<HoldReleaseFollower, kChannels> f1 {};
-    Stereo f2 {};
-    StereoOnePoleLowPass levelSmoother;
-    StereoOnePoleHighPass detectorHighPass;
+    // Sets levelTerm and driveFactor from the feedback: the part of the step shared by both channels.
+    void prepare (const BandGainConfig& config, const BandGainShared& shared, const BandGainFeedback& feedback) noexcept;
+
+    // The input of channel c's followers: max(E_k, E_k,c) + 0.5 * M_k (after prepare()).
+    double followerInput (const BandGainFeedback& feedback, std::size_t c) const noexcept
+    {
+        return maxOf (feedback.excess, feedback.channelExcess[c]) + 0.5 * levelTerm;
+    }
+
+    // Per channel: F1, F2 and the states of the smoother and the detector high-pass.
+    std::array<BandGainLane<double>, kChannels> lanes {};
 };
-
-// gain = 1 - smoothed level, never below 0 (a level of 1 or more closes the band completely).
-constexpr double gainFromLevel (double smoothedLevel) noexcept
-{
-    return clampTo (1.0 - smoothedLevel, 0.0, kInfinity);
-}
 } // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include "../Bands.h"
 #include "../FeedbackValues.h"
+#include "../Numerics.h"
 #include "BandGainComputer.h"
 
 #include <array>
@@ -18,9 +19,12 @@ struct BandGainInputs
     double drive = 0.0;                    // W
 };
 
-// Stage 5: one gain computer per band, evaluated for bands 2, 3, 4 and then 1. Each band leaves
-// as band * gain * drive; the gains come from the excess values fed back from the previous step.
-class BandGainComputers
+// Stage 5: one gain computer per band. Each band leaves as band * gain * drive; the gains come
+// from the excess values fed back from the previous step. The bands do not read each other within
+// a step, so their eight lanes (four bands, two channels) step as many at once as the numeric
+// policy packs.
+template <class Numerics>
+class BasicBandGainComputers
 {
 public:
     // Resets the followers of every band; smoothers and high-passes keep running.
@@ -46,4 +50,6 @@ public:
 private:
     std::array<BandGainComputer, kBands> computers;
 };
+
+using BandGainComputers = BasicBandGainComputers<ExactNumerics>;
 } // namespace tavrin

@@ -25,6 +25,7 @@ int CodecPreparation::codecIndex (double codecChoice) noexcept
     return c == c ? static_cast<int> (c) : 0;
 }
 
+template <class Lane>
 Stereo CodecPreparation::process (const Inputs& in) noexcept
 {
     const int index = codecIndex (in.codecChoice);
@@ -35,11 +36,14 @@ Stereo CodecPreparation::process (const Inputs& in) noexcept
     const CodecLowPass::Outputs bandLimited = codecLowPass.process (monoBassOut);
     const Stereo lowPassed = index == 0 ? monoBassOut : (index == kCodecWideLowPass ? bandLimited.wide : bandLimited.narrow);
 
-    const Stereo smoothed = hfSmoothing.process (lowPassed, index, codecOn, in.noise, in.hfLevelHold);
+    const Stereo smoothed = hfSmoothing.template process<Lane> (lowPassed, index, codecOn, in.noise, in.hfLevelHold);
     const Stereo balanced = bassBalance.process (smoothed);
     const Stereo equalised = codecEq.process (balanced);
 
     const Stereo& chosen = index == kCodecWithEq ? equalised : balanced;
     return scaled (chosen, kOutputGain);
 }
+
+template Stereo CodecPreparation::process<double> (const Inputs&) noexcept;
+template Stereo CodecPreparation::process<LanePair> (const Inputs&) noexcept;
 } // namespace tavrin

@@ -25,6 +25,8 @@ struct CodecPreparation
 
     void initialize() noexcept;
 
+    // Lane: the lane type of the HF emphasis detector's peak estimator (the numeric policy's).
+    template <class Lane = double>
     Stereo process (const Inputs& in) noexcept;
 
     // The codec choice limited to 0..3 and truncated (NaN counts as 0).

@@ -52,10 +52,7 @@ void BasicOutputLimiter<Numerics>::initialize() noexcept
 template <class Numerics>
 Stereo BasicOutputLimiter<Numerics>::process (const Inputs& in, FeedbackValues& feedback) noexcept
 {
-    if constexpr (Numerics::kPacksLanes)
-        followerOutputs = slowLevels.processPacked (in.bandPeaks);
-    else
-        followerOutputs = slowLevels.process (in.bandPeaks);
+    followerOutputs = slowLevels.template process<typename Numerics::Lane> (in.bandPeaks);
 
     // Band limit, start-up fade, +5 dB.
     const Stereo bandLimited = bandLimitIn.process (kBandLimit19kHz, in.audio);

@@ -58,10 +58,7 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
 
     // Band stages' feedback for the next step.
     bandAdaptation.update (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
-    if constexpr (Numerics::kPacksLanes)
-        driveFeedback.updatePacked (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
-    else
-        driveFeedback.update (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
+    driveFeedback.template update<typename Numerics::Lane> (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);
 }

@@ -3,6 +3,7 @@
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Tdf2Section.h"
 #include "model/dsp/WindowedHistory.h"
+#include "model/stages/BandGainComputers.h"
 #include "model/stages/OutputLimiter.h"
 #include "model/stages/limiter/SlowLevelFollowers.h"
 #include "model/stages/sidechain/DriveFeedback.h"
@@ -72,7 +73,7 @@ TEST (LanePair, PackedPeakEstimatorMatchesPerChannelBitForBit)
             x = { std::nan (""), std::numeric_limits<double>::infinity() };
         if (n == 5001)
             perChannel.state = packed.state = {};   // leave the NaN behind
-        const Stereo a = perChannel.process (config, x), b = packed.processPacked (config, x);
+        const Stereo a = perChannel.process (config, x), b = packed.process<LanePair> (config, x);
         ASSERT_TRUE (sameBits (a[0], b[0]) && sameBits (a[1], b[1])) << "step " << n;
     }
 }
@@ -134,7 +135,7 @@ TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
         if (n % 1000 == 8)
             peaks = { 0.0, 0.0, 0.0, 0.0 };
         const auto a = perFollower.process (peaks);
-        const auto b = packed.processPacked (peaks);
+        const auto b = packed.process<LanePair> (peaks);
         for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
             ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k].y, packed.followers[k].y))
                 << "step " << n << ", follower " << k;
@@ -155,10 +156,48 @@ TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
             f[(std::size_t) n % 8] = std::nan ("");
         const double ramp = n < 1000 ? 0.0 : 0.3 + 0.2 * r.next();
         perBand.update (f, ramp, a);
-        packed.updatePacked (f, ramp, b);
+        packed.update<LanePair> (f, ramp, b);
         for (std::size_t k = 0; k < kBands; ++k)
             ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.bands[k].own.y, packed.bands[k].own.y)
                          && sameBits (perBand.bands[k].others.y, packed.bands[k].others.y))
                 << "step " << n << ", band " << k;
+    }
+}
+
+// The band gain computers' eight lanes at once against one lane at a time, through feedback that
+// swings each band between rising, holding and releasing, with a NaN passing through one band.
+TEST (LanePair, EightLaneBandGainComputersMatchOneLaneAtATimeBitForBit)
+{
+    BasicBandGainComputers<ExactNumerics> oneLane;
+    BasicBandGainComputers<FastNumerics> eightLanes;
+    FeedbackValues feedback;
+    Lcg r;
+    for (int n = 0; n < 30000; ++n)
+    {
+        BandGainInputs in;
+        for (std::size_t k = 0; k < kBands; ++k)
+        {
+            in.bands[k] = { r.next(), r.next() };
+            const double swing = ((n / 3000 + (int) k) % 3) * 0.4;
+            feedback.bandExcess[k] = swing * std::abs (r.next());
+            feedback.channelExcess[k] = { swing * std::abs (r.next()), 0.05 * r.next() };
+            feedback.bandAdaptation[k] = 0.01 * std::abs (r.next());
+            feedback.bandCompanion[k] = 0.02 * std::abs (r.next());
+            feedback.driveFeedback[k] = 1.0 + 0.5 * r.next();
+        }
+        if (n == 12345)
+            feedback.channelExcess[2][1] = std::nan ("");
+        in.occupancy = 0.5 + 0.5 * r.next();
+        in.densityBoost = 1.2;
+        in.densityFraction = 0.45 + 0.4 * std::abs (r.next());
+        in.drive = 2.0;
+        oneLane.process (in, feedback);
+        eightLanes.process (in, feedback);
+        for (std::size_t k = 0; k < kBands; ++k)
+            for (std::size_t c = 0; c < kChannels; ++c)
+                ASSERT_TRUE (sameBits (oneLane.processed (k)[c], eightLanes.processed (k)[c])
+                             && sameBits (oneLane.band (k).detector[c], eightLanes.band (k).detector[c])
+                             && sameBits (oneLane.band (k).secondFollower()[c], eightLanes.band (k).secondFollower()[c]))
+                    << "step " << n << ", band " << k << ", channel " << c;
     }
 }

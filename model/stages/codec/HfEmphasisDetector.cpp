@@ -64,6 +64,7 @@ constexpr double kFollowerLeak = 0.009;
 
 const std::array<Tdf2Coefficients, 3>& HfEmphasisDetector::lowPass20HzSections() noexcept { return kLowPass20Hz; }
 
+template <class Lane>
 Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
 {
     Stereo h {};
@@ -85,7 +86,7 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
         emphasis[c] = highPass10kHz[c].process (kHighPass10kHz, u[c]) + kBandPassWeight * bp[c];
     emphasis = lowPass14kHz.process (kLowPass14kHz, emphasis);
 
-    const Stereo p = peak.process (kPeakEstimator, scaled (emphasis, kEmphasisGain));
+    const Stereo p = peak.template process<Lane> (kPeakEstimator, scaled (emphasis, kEmphasisGain));
     for (int c = 0; c < kChannels; ++c)
     {
         double& e = followers[c];
@@ -93,6 +94,9 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
     }
     return followers;
 }
+
+template Stereo HfEmphasisDetector::process<double> (const Stereo&, double) noexcept;
+template Stereo HfEmphasisDetector::process<LanePair> (const Stereo&, double) noexcept;
 
 void HfEmphasisDetector::reset() noexcept
 {

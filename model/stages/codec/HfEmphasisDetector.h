@@ -18,6 +18,8 @@ constexpr std::size_t kHfPeakStages = 7;
 struct HfEmphasisDetector
 {
     // x: the pair at -12 dB; noise: a uniform noise value in [-1, 1].
+    // Lane: the peak estimator's lane type (double, or LanePair for both channels at once).
+    template <class Lane = double>
     Stereo process (const Stereo& x, double noise) noexcept;
 
     // Level envelopes, followers and all-pass states back to 0.

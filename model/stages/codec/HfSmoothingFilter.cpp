@@ -26,11 +26,12 @@ constexpr double kHoldRiseRate = 0.1 * 1.0;
 constexpr double kHoldFallRate = 0.0009 * 1.0;
 } // namespace
 
+template <class Lane>
 Stereo HfSmoothingFilter::process (const Stereo& x, int codecIndex, bool codecOn, double noise, double levelHold) noexcept
 {
     const Stereo xA = scaled (x, kMinus12Db);
 
-    const Stereo followers = detector.process (xA, noise);
+    const Stereo followers = detector.template process<Lane> (xA, noise);
     peakFollowerMax = maxOf (followers[0], followers[1]);
     const double e = envelope.process (kEnvelopeRates, kEnvelopeShare * peakFollowerMax);
 
@@ -47,6 +48,9 @@ Stereo HfSmoothingFilter::process (const Stereo& x, int codecIndex, bool codecOn
     }
     return codecOn ? smoothed : x;
 }
+
+template Stereo HfSmoothingFilter::process<double> (const Stereo&, int, bool, double, double) noexcept;
+template Stereo HfSmoothingFilter::process<LanePair> (const Stereo&, int, bool, double, double) noexcept;
 
 void HfSmoothingFilter::reset() noexcept
 {

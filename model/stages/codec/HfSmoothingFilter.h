@@ -15,6 +15,7 @@ struct HfSmoothingFilter
 {
     // codecIndex: 0..3 (sets the coefficient floor); codecOn: whether the smoothed signal is
     // used; levelHold: the held emphasis level of the previous step.
+    template <class Lane = double>
     Stereo process (const Stereo& x, int codecIndex, bool codecOn, double noise, double levelHold) noexcept;
 
     void reset() noexcept;

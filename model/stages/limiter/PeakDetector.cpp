@@ -47,11 +47,7 @@ Stereo BasicPeakDetector<Numerics>::process (const Stereo& clipped, double noise
     for (int c = 0; c < kChannels; ++c)
         emphasised[c] = kEmphasisGain * (lowPassed[c] + kRemovedPartGain * (twoStepsAgo[c] - lowPassed[c]));
 
-    Stereo p;
-    if constexpr (Numerics::kPacksLanes)
-        p = peakEstimator.processPacked (kPeakEstimator, emphasised);
-    else
-        p = peakEstimator.process (kPeakEstimator, emphasised);
+    const Stereo p = peakEstimator.template process<typename Numerics::Lane> (kPeakEstimator, emphasised);
     Stereo det {};
     for (int c = 0; c < kChannels; ++c)
         det[c] = maxOf (kDetectorFloor, kOvershootGain * p[c] - kOnsetOffset);

@@ -1,6 +1,6 @@
 #include "SlowLevelFollowers.h"
 
-#include "../../dsp/LanePair.h"
+#include "../../dsp/Lanes.h"
 #include "../../dsp/NanSafe.h"
 
 #include <cmath>
@@ -33,65 +33,56 @@ constexpr std::array<FollowerSource, kSlowLevelFollowers> kSources {{
     { 3, true, 1.0 },
 }};
 
-double loudestOther (const std::array<double, kBands>& peaks, std::size_t band) noexcept
+// The level of each follower: a band's own peak, or the loudest of the other three bands, taken
+// in band order (NaN-safe), computed for the four bands at once.
+std::array<double, kSlowLevelFollowers> followerLevels (const std::array<double, kBands>& p) noexcept
 {
-    double m = -kInfinity;
-    bool first = true;
-    for (std::size_t b = 0; b < kBands; ++b)
-    {
-        if (b == band)
-            continue;
-        m = first ? peaks[b] : maxOf (m, peaks[b]);
-        first = false;
-    }
-    return m;
+    using V = Lanes<kBands>;
+    const V first = V::of ({ p[1], p[0], p[0], p[0] });
+    const V second = V::of ({ p[2], p[2], p[1], p[1] });
+    const V third = V::of ({ p[3], p[3], p[3], p[2] });
+    const V others = maxOf (maxOf (first, second), third);
+    std::array<double, kSlowLevelFollowers> levels {};
+    for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
+        levels[k] = kSources[k].othersInstead ? others[kSources[k].band] : p[kSources[k].band];
+    return levels;
 }
 } // namespace
 
+template <class Lane>
 const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::process (const std::array<double, kBands>& bandPeaks) noexcept
 {
+    using Ops = LaneOps<Lane>;
+    const std::array<double, kSlowLevelFollowers> levels = followerLevels (bandPeaks);
+    std::array<double, kSlowLevelFollowers> gains, states;
     for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
     {
-        const FollowerSource& src = kSources[k];
-        const double level = src.othersInstead ? loudestOther (bandPeaks, src.band) : bandPeaks[src.band];
-        const double sig = kInputGain * src.gain * level;
-        const double y = followers[k].process (kRates, maxOf (kLevelFloor, std::abs (sig)));
-        outputs[k] = clampTo (sig, -kOutputRange * y, kOutputRange * y);
+        gains[k] = kInputGain * kSources[k].gain;
+        states[k] = followers[k].y;
     }
-    return outputs;
-}
 
-const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::processPacked (const std::array<double, kBands>& p) noexcept
-{
-    const auto pair = [] (double a, double b) { return LanePair::load (Stereo { a, b }.data()); };
-    const auto larger = LanePair::largerOrReplacingNaN;
-
-    // The loudest other band of bands 1, 2 and of bands 3, 4, taken in band order as above.
-    const LanePair others01 = larger (larger (pair (p[1], p[0]), pair (p[2], p[2])), pair (p[3], p[3]));
-    const LanePair others23 = larger (larger (pair (p[0], p[0]), pair (p[1], p[1])), pair (p[3], p[2]));
-    const std::array<LanePair, kSlowLevelFollowers / 2> levels {
-        pair (p[0], others01.first()), pair (p[1], others01.second()), pair (p[2], others23.first()), pair (p[3], others23.second())
-    };
-
-    const LanePair zero = LanePair::broadcast (0.0);
-    for (std::size_t j = 0; j < kSlowLevelFollowers / 2; ++j)
+    const Lane zero = Ops::broadcast (0.0);
+    for (std::size_t k = 0; k < kSlowLevelFollowers; k += Ops::kWidth)
     {
-        const std::size_t k = 2 * j;
-        const LanePair sig = pair (kInputGain * kSources[k].gain, kInputGain * kSources[k + 1].gain) * levels[j];
-        const LanePair x = larger (LanePair::broadcast (kLevelFloor), LanePair::abs (sig));
+        const Lane sig = Ops::load (&gains[k]) * Ops::load (&levels[k]);
+        const Lane x = Ops::larger (Ops::broadcast (kLevelFloor), Ops::abs (sig));
 
-        // The attack/release step of both followers.
-        LanePair y = pair (followers[k].y, followers[k + 1].y);
-        const LanePair d = x - y;
-        y = y + (kRates.riseRate * LanePair::whereGreater (d, zero, d, zero) + kRates.fallRate * LanePair::whereLess (d, zero, d, zero));
-        followers[k].y = y.first();
-        followers[k + 1].y = y.second();
+        // The attack/release step (AttackReleaseFollower).
+        Lane y = Ops::load (&states[k]);
+        const Lane d = x - y;
+        y = y + (kRates.riseRate * Ops::whereGreater (d, zero, d, zero) + kRates.fallRate * Ops::whereLess (d, zero, d, zero));
+        Ops::store (y, &states[k]);
 
-        const LanePair hi = kOutputRange * y, lo = -kOutputRange * y;
-        LanePair::whereGreater (sig, hi, hi, LanePair::whereLess (sig, lo, lo, sig)).store (&outputs[k]);
+        const Lane hi = kOutputRange * y, lo = -kOutputRange * y;
+        Ops::store (Ops::whereGreater (sig, hi, hi, Ops::whereLess (sig, lo, lo, sig)), &outputs[k]);
     }
+    for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
+        followers[k].y = states[k];
     return outputs;
 }
+
+template const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::process<double> (const std::array<double, kBands>&) noexcept;
+template const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::process<LanePair> (const std::array<double, kBands>&) noexcept;
 
 void SlowLevelFollowers::reset() noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "../../Bands.h"
 #include "../../dsp/AttackReleaseFollower.h"
+#include "../../dsp/LanePair.h"
 
 #include <array>
 
@@ -14,10 +15,10 @@ constexpr std::size_t kSlowLevelFollowers = 8;
 // material of the drive feedback values.
 struct SlowLevelFollowers
 {
-    // bandPeaks: the larger channel magnitude of each band. Returns f_1 .. f_8.
+    // bandPeaks: the larger channel magnitude of each band. Returns f_1 .. f_8. Lane = double
+    // steps the followers one at a time, LanePair two at once (same bits).
+    template <class Lane = double>
     const std::array<double, kSlowLevelFollowers>& process (const std::array<double, kBands>& bandPeaks) noexcept;
-    // The same, two followers at a time with selections by compare masks: bit-identical.
-    const std::array<double, kSlowLevelFollowers>& processPacked (const std::array<double, kBands>& bandPeaks) noexcept;
 
     void reset() noexcept;
 

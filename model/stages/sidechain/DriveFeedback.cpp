@@ -23,62 +23,54 @@ struct FollowerPair
     std::size_t others;
 };
 constexpr std::array<FollowerPair, kBands> kPairs {{ { 0, 1 }, { 2, 3 }, { 4, 5 }, { 7, 6 } }};
-
-// The held follower works on what the input exceeds it by.
-double followExcess (HoldReleaseFollower& f, double x) noexcept
-{
-    return f.process (kFollowerRule, maxOf (0.0, x - f.y));
-}
 } // namespace
 
-void DriveFeedback::update (const std::array<double, 8>& f, double detailWeightedRamp, std::array<double, kBands>& driveFeedback) noexcept
+template <class Lane>
+void DriveFeedback::update (const std::array<double, 8>& f, double detailWeightedRamp,
+                            std::array<double, kBands>& driveFeedback) noexcept
 {
-    const double upper = kUpperShare * maxOf (kMinDetailRamp, detailWeightedRamp);
+    using Ops = LaneOps<Lane>;
+    std::array<double, kBands> ownInput, othersInput, own, others, value;
     for (std::size_t k = 0; k < kBands; ++k)
     {
-        Band& b = bands[k];
-        const double own = followExcess (b.own, f[kPairs[k].own]);
-        const double others = followExcess (b.others, f[kPairs[k].others]);
-        const double ratio = clampTo (maxOf (kMinOwn, own) / maxOf (kMinOthers, others), kMinRatio, kInfinity);
-        const double limited = clampTo (clampTo (ratio, kLowerLimit, upper), 0.0, kInfinity);
-        driveFeedback[k] = b.value.process (kFollowerRule, limited);
+        ownInput[k] = f[kPairs[k].own];
+        othersInput[k] = f[kPairs[k].others];
+        own[k] = bands[k].own.y;
+        others[k] = bands[k].others.y;
+        value[k] = bands[k].value.y;
     }
-}
 
-void DriveFeedback::updatePacked (const std::array<double, 8>& f, double detailWeightedRamp,
-                                  std::array<double, kBands>& driveFeedback) noexcept
-{
-    const auto pair = [] (double a, double b) { return LanePair::load (Stereo { a, b }.data()); };
-    const auto larger = LanePair::largerOrReplacingNaN;
-    const auto clamp = [] (LanePair v, LanePair lo, LanePair hi) {
-        return LanePair::whereGreater (v, hi, hi, LanePair::whereLess (v, lo, lo, v));
+    const Lane zero = Ops::broadcast (0.0), infinity = Ops::broadcast (kInfinity);
+    const Lane upper = Ops::broadcast (kUpperShare * maxOf (kMinDetailRamp, detailWeightedRamp));
+    const auto clamp = [] (Lane v, Lane lo, Lane hi) { return Ops::whereGreater (v, hi, hi, Ops::whereLess (v, lo, lo, v)); };
+    const auto follow = [] (double* y, Lane x) {
+        const Lane next = holdReleaseStep (kFollowerRule, Ops::load (y), x);
+        Ops::store (next, y);
+        return next;
     };
-    const LanePair zero = LanePair::broadcast (0.0);
-    const LanePair upper = LanePair::broadcast (kUpperShare * maxOf (kMinDetailRamp, detailWeightedRamp));
+    // The held followers work on what their input exceeds them by.
+    const auto followExcess = [&] (double* y, const double* x) { return follow (y, Ops::larger (zero, Ops::load (x) - Ops::load (y))); };
 
-    for (std::size_t k = 0; k < kBands; k += 2)
+    for (std::size_t k = 0; k < kBands; k += Ops::kWidth)
     {
-        Band& b0 = bands[k];
-        Band& b1 = bands[k + 1];
-        const auto follow = [&] (HoldReleaseFollower& f0, HoldReleaseFollower& f1, LanePair x) {
-            const LanePair next = holdReleaseStep (kFollowerRule, pair (f0.y, f1.y), x);
-            f0.y = next.first();
-            f1.y = next.second();
-            return next;
-        };
-        // As followExcess: the held followers work on what the input exceeds them by.
-        const auto followExcessOf = [&] (HoldReleaseFollower& f0, HoldReleaseFollower& f1, LanePair x) {
-            return follow (f0, f1, larger (zero, x - pair (f0.y, f1.y)));
-        };
-        const LanePair own = followExcessOf (b0.own, b1.own, pair (f[kPairs[k].own], f[kPairs[k + 1].own]));
-        const LanePair others = followExcessOf (b0.others, b1.others, pair (f[kPairs[k].others], f[kPairs[k + 1].others]));
-        const LanePair ratio = clamp (larger (LanePair::broadcast (kMinOwn), own) / larger (LanePair::broadcast (kMinOthers), others),
-                                      LanePair::broadcast (kMinRatio), LanePair::broadcast (kInfinity));
-        const LanePair limited = clamp (clamp (ratio, LanePair::broadcast (kLowerLimit), upper), zero, LanePair::broadcast (kInfinity));
-        const LanePair value = follow (b0.value, b1.value, limited);
-        value.store (&driveFeedback[k]);
+        const Lane ownLevel = followExcess (&own[k], &ownInput[k]);
+        const Lane othersLevel = followExcess (&others[k], &othersInput[k]);
+        const Lane ratio = clamp (Ops::larger (Ops::broadcast (kMinOwn), ownLevel) / Ops::larger (Ops::broadcast (kMinOthers), othersLevel),
+                                  Ops::broadcast (kMinRatio), infinity);
+        const Lane limited = clamp (clamp (ratio, Ops::broadcast (kLowerLimit), upper), zero, infinity);
+        Ops::store (follow (&value[k], limited), &driveFeedback[k]);
+    }
+
+    for (std::size_t k = 0; k < kBands; ++k)
+    {
+        bands[k].own.y = own[k];
+        bands[k].others.y = others[k];
+        bands[k].value.y = value[k];
     }
 }
+
+template void DriveFeedback::update<double> (const std::array<double, 8>&, double, std::array<double, kBands>&) noexcept;
+template void DriveFeedback::update<LanePair> (const std::array<double, 8>&, double, std::array<double, kBands>&) noexcept;
 
 void DriveFeedback::reset() noexcept
 {

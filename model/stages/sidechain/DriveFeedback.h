@@ -12,13 +12,11 @@ namespace tavrin
 // five times the detail-weighted ramp. Read by the band gain computers at the next step.
 struct DriveFeedback
 {
-    // followerOutputs: f_1 .. f_8; detailWeightedRamp: g_s * m. Writes D_k.
+    // followerOutputs: f_1 .. f_8; detailWeightedRamp: g_s * m. Writes D_k. Lane = double steps
+    // the bands one at a time, LanePair two at once (same bits).
+    template <class Lane = double>
     void update (const std::array<double, 8>& followerOutputs, double detailWeightedRamp,
                  std::array<double, kBands>& driveFeedback) noexcept;
-
-    // The same, two bands at a time with selections by compare masks: bit-identical.
-    void updatePacked (const std::array<double, 8>& followerOutputs, double detailWeightedRamp,
-                       std::array<double, kBands>& driveFeedback) noexcept;
 
     void reset() noexcept;
 
