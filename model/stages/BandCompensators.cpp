@@ -75,29 +75,35 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
     // time, each band's followers step their own channels; otherwise lane i = 2k + c is band k + 1,
     // channel c, and the policy sets how many lanes step at once.
     constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
-    using V = Lanes<kWidth>;
-    for (std::size_t k = 0; kWidth == 1 && k < kBands; ++k)
-        channelFollowers[k].update (compensators[k].fast, compensators[k].channelTerm, feedback.channelExcess[k],
-                                    kChannelExcessRise[k]);
-    for (std::size_t first = 0; kWidth > 1 && first < kBands * kChannels; first += kWidth)
+    if constexpr (kWidth == 1)
     {
-        V fast, channelTerm, excess, rise, memory, held, next;
-        for (std::size_t j = 0; j < kWidth; ++j)
+        for (std::size_t k = 0; k < kBands; ++k)
+            channelFollowers[k].update (compensators[k].fast, compensators[k].channelTerm, feedback.channelExcess[k],
+                                        kChannelExcessRise[k]);
+    }
+    else
+    {
+        using V = Lanes<kWidth>;
+        for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
         {
-            const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-            fast[j] = compensators[k].fast[c];
-            channelTerm[j] = compensators[k].channelTerm[c];
-            excess[j] = feedback.channelExcess[k][c];
-            rise[j] = kChannelExcessRise[k];
-            held[j] = channelFollowers[k].peak[c].y;
-        }
-        stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
-        for (std::size_t j = 0; j < kWidth; ++j)
-        {
-            const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-            channelFollowers[k].memory[c] = memory[j];
-            channelFollowers[k].peak[c].y = held[j];
-            channelFollowers[k].nextExcess[c] = next[j];
+            V fast, channelTerm, excess, rise, memory, held, next;
+            for (std::size_t j = 0; j < kWidth; ++j)
+            {
+                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
+                fast[j] = compensators[k].fast[c];
+                channelTerm[j] = compensators[k].channelTerm[c];
+                excess[j] = feedback.channelExcess[k][c];
+                rise[j] = kChannelExcessRise[k];
+                held[j] = channelFollowers[k].peak[c].y;
+            }
+            stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
+            for (std::size_t j = 0; j < kWidth; ++j)
+            {
+                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
+                channelFollowers[k].memory[c] = memory[j];
+                channelFollowers[k].peak[c].y = held[j];
+                channelFollowers[k].nextExcess[c] = next[j];
+            }
         }
     }
 

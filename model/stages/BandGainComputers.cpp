@@ -50,48 +50,49 @@ void BasicBandGainComputers<Numerics>::process (const BandGainInputs& in, const 
     {
         for (std::size_t k = 0; k < kBands; ++k)
             computers[k].process (kBandConfigs[k], in.bands[k], shared, bandFeedback (feedback, k));
-        return;
     }
-
-    std::array<BandGainFeedback, kBands> bandValues;
-    for (std::size_t k = 0; k < kBands; ++k)
+    else
     {
-        bandValues[k] = bandFeedback (feedback, k);
-        computers[k].prepare (kBandConfigs[k], shared, bandValues[k]);
-    }
-
-    // Lane i = 2k + c is band k + 1, channel c; the policy sets how many lanes step at once.
-    using V = Lanes<kWidth>;
-    for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
-    {
-        BandGainLane<V> state;
-        BandGainLaneIO<V> io;
-        for (std::size_t j = 0; j < kWidth; ++j)
+        std::array<BandGainFeedback, kBands> bandValues;
+        for (std::size_t k = 0; k < kBands; ++k)
         {
-            const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-            const BandGainComputer& computer = computers[k];
-            io.x[j] = computer.followerInput (bandValues[k], c);
-            io.band[j] = in.bands[k][c];
-            io.drive[j] = computer.driveFactor;
-            io.highPassK[j] = kBandConfigs[k].detectorHighPass.k;
-            io.highPassP[j] = kBandConfigs[k].detectorHighPass.p;
-            const BandGainLane<double>& lane = computer.lanes[c];
-            state.f1[j] = lane.f1;
-            state.f2[j] = lane.f2;
-            state.levelW1[j] = lane.levelW1;
-            state.detectorW1[j] = lane.detectorW1;
+            bandValues[k] = bandFeedback (feedback, k);
+            computers[k].prepare (kBandConfigs[k], shared, bandValues[k]);
         }
 
-        stepBandGainLane (state, io, shared.fallRate, shared.holdWindow);
-
-        for (std::size_t j = 0; j < kWidth; ++j)
+        // Lane i = 2k + c is band k + 1, channel c; the policy sets how many lanes step at once.
+        using V = Lanes<kWidth>;
+        for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
         {
-            const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-            BandGainComputer& computer = computers[k];
-            computer.lanes[c] = { state.f1[j], state.f2[j], state.levelW1[j], state.detectorW1[j] };
-            computer.gain[c] = io.gain[j];
-            computer.processed[c] = io.processed[j];
-            computer.detector[c] = io.detector[j];
+            BandGainLane<V> state;
+            BandGainLaneIO<V> io;
+            for (std::size_t j = 0; j < kWidth; ++j)
+            {
+                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
+                const BandGainComputer& computer = computers[k];
+                io.x[j] = computer.followerInput (bandValues[k], c);
+                io.band[j] = in.bands[k][c];
+                io.drive[j] = computer.driveFactor;
+                io.highPassK[j] = kBandConfigs[k].detectorHighPass.k;
+                io.highPassP[j] = kBandConfigs[k].detectorHighPass.p;
+                const BandGainLane<double>& lane = computer.lanes[c];
+                state.f1[j] = lane.f1;
+                state.f2[j] = lane.f2;
+                state.levelW1[j] = lane.levelW1;
+                state.detectorW1[j] = lane.detectorW1;
+            }
+
+            stepBandGainLane (state, io, shared.fallRate, shared.holdWindow);
+
+            for (std::size_t j = 0; j < kWidth; ++j)
+            {
+                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
+                BandGainComputer& computer = computers[k];
+                computer.lanes[c] = { state.f1[j], state.f2[j], state.levelW1[j], state.detectorW1[j] };
+                computer.gain[c] = io.gain[j];
+                computer.processed[c] = io.processed[j];
+                computer.detector[c] = io.detector[j];
+            }
         }
     }
 }
