@@ -419,4 +419,23 @@ juce::String usageText()
              "pass limit reached: the pass nearest the target is written and the reason printed);\n"
              "4 a stream's reader went away.\n";
 }
+
+juce::String parameterListText()
+{
+    juce::String text;
+    text << juce::String ("ID").paddedRight (' ', 24) << juce::String ("range").paddedRight (' ', 16)
+         << juce::String ("step").paddedRight (' ', 8) << "default\n";
+    for (size_t i = 0; i < (size_t) kNumExternalParams; ++i)
+    {
+        const auto& r = tavParamRanges[i];
+        const bool isSwitch = tavParamType[i] == switchParam;
+        const auto step = isSwitch ? juce::String ("switch") : formatValue (r.interval);
+        const auto def = isSwitch ? juce::String (tavParamDefaults[i] != 0.0f ? "1 (on)" : "0 (off)")
+                                  : formatValue (tavParamDefaults[i]) + tavParamSuffix[i];
+        text << tavParamIDs[i].paddedRight (' ', 24)
+             << (formatValue (r.start) + " to " + formatValue (r.end)).paddedRight (' ', 16)
+             << step.paddedRight (' ', 8) << def << "\n";
+    }
+    return text;
+}
 } // namespace tavrin::render

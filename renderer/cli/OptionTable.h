@@ -47,4 +47,7 @@ const OptionSpec* findOption (const juce::String& name);
 juce::String refusalFor (const OptionSpec& option, Mode mode);
 
 juce::String usageText();
+
+// --list-params: one line per parameter: ID, range, step, default.
+juce::String parameterListText();
 } // namespace tavrin::render

@@ -3,7 +3,6 @@
 #include "cli/OptionTable.h"
 #include "output/LossyFormat.h"
 #include "output/OutputPaths.h"
-#include "processor/ExternalParameters.h"
 #include "processor/Utf8.h"
 
 #include <cstring>
@@ -13,11 +12,6 @@ namespace tavrin::render
 namespace
 {
 constexpr const char* kDefaultDemoOutput = "tavrinq7s-demo.wav";
-
-juce::String formatValue (float v)
-{
-    return juce::String (v, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-}
 
 Mode modeOf (const RenderOptions& o)
 {
@@ -141,22 +135,4 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
     return o;
 }
 
-juce::String parameterListText()
-{
-    juce::String text;
-    text << juce::String ("ID").paddedRight (' ', 24) << juce::String ("range").paddedRight (' ', 16)
-         << juce::String ("step").paddedRight (' ', 8) << "default\n";
-    for (size_t i = 0; i < (size_t) kNumExternalParams; ++i)
-    {
-        const auto& r = tavParamRanges[i];
-        const bool isSwitch = tavParamType[i] == switchParam;
-        const auto step = isSwitch ? juce::String ("switch") : formatValue (r.interval);
-        const auto def = isSwitch ? juce::String (tavParamDefaults[i] != 0.0f ? "1 (on)" : "0 (off)")
-                                  : formatValue (tavParamDefaults[i]) + tavParamSuffix[i];
-        text << tavParamIDs[i].paddedRight (' ', 24)
-             << (formatValue (r.start) + " to " + formatValue (r.end)).paddedRight (' ', 16)
-             << step.paddedRight (' ', 8) << def << "\n";
-    }
-    return text;
-}
 } // namespace tavrin::render

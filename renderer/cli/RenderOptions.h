@@ -58,7 +58,4 @@ std::optional<juce::StringArray> argumentsFromCommandLine (int argc, const char*
 // Parses the command line (without the program name). On failure returns nothing and sets
 // `error` to a one-line message.
 std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error);
-
-// One line per parameter: ID, range, step, default.
-juce::String parameterListText();
 } // namespace tavrin::render
