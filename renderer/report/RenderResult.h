@@ -1,11 +1,13 @@
 #pragma once
 
-#include "output/AudioFileWriter.h"
+#include "output/SampleFormat.h"
 #include "delivery/DeliveryTrims.h"
 #include "report/LoudnessAnalyser.h"
 #include "output/LossyFormat.h"
 #include "chain/MeterReadings.h"
 #include "chain/ProcessorSettings.h"
+
+#include <cmath>
 
 namespace tavrin::render
 {
@@ -35,6 +37,11 @@ struct RenderResult
 
     double durationSeconds() const noexcept { return sampleRate > 0.0 ? (double) frames / sampleRate : 0.0; }
     double speed() const noexcept { return wallSeconds > 0.0 ? durationSeconds() / wallSeconds : 0.0; }
+    // The programme's length at another rate on the chain (the processing or the output rate).
+    juce::int64 framesAt (double rate) const noexcept
+    {
+        return rate == sampleRate ? frames : std::llround ((double) frames * rate / sampleRate);
+    }
 };
 
 struct RenderOptions;

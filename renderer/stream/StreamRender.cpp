@@ -121,9 +121,7 @@ RenderResult stream (const RenderOptions& options)
     LoudnessAnalyser inputAnalyser (result.channels, result.sampleRate);
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     result.frames = streamThrough (input, chain.entry(), inputAnalyser, options.blockSize);
-    readings.setProgrammeFrames (result.processingRate != result.sampleRate
-                                     ? std::llround ((double) result.frames * result.processingRate / result.sampleRate)
-                                     : result.frames);
+    readings.setProgrammeFrames (result.framesAt (result.processingRate));
     chain.entry().finish();
     output.finish();
     if (log)
