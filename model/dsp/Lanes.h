@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace tavrin
 {
@@ -27,6 +28,25 @@ struct Lanes
     static Lanes of (const std::array<double, N>& a) noexcept
     {
         return map ([&] (std::size_t i) { return LanePair::load (&a[2 * i]); });
+    }
+
+    // Lanes 2p and 2p + 1 from pair p (a stereo value), and back.
+    template <class PairOf>
+    static Lanes ofPairs (PairOf pairOf) noexcept
+    {
+        return map ([&] (std::size_t p) { return LanePair::of (pairOf (p)); });
+    }
+    // Lanes 2p and 2p + 1 both valueOf (p).
+    template <class ValueOf>
+    static Lanes broadcastPairs (ValueOf valueOf) noexcept
+    {
+        return map ([&] (std::size_t p) { return LanePair::broadcast (valueOf (p)); });
+    }
+    template <class PairOf>
+    void storePairs (PairOf pairOf) const noexcept
+    {
+        for (std::size_t p = 0; p < N / 2; ++p)
+            pairs[p].store (pairOf (p).data());
     }
 
     double& operator[] (std::size_t i) noexcept { return reinterpret_cast<double*> (pairs.data())[i]; }
@@ -65,4 +85,13 @@ struct Lanes
 
 // The scalar lane type's select, for bodies written over V.
 constexpr double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
+
+// The lane type that steps `width` lanes at once: double for one, Lanes otherwise.
+template <std::size_t width>
+using LanesOf = std::conditional_t<width == 1, double, Lanes<width>>;
+
+// Lane j of a value of either lane type.
+constexpr double laneAt (double v, std::size_t) noexcept { return v; }
+template <std::size_t N>
+double laneAt (const Lanes<N>& v, std::size_t j) noexcept { return v[j]; }
 } // namespace tavrin

@@ -120,28 +120,12 @@ void stepBandGainLane (BandGainLane<V>& s, BandGainLaneIO<V>& io, double fallRat
     s.detectorW1 = h;
 }
 
-// Gain computer of one band: turns the fed-back excess into a gain per channel through two
-// asymmetric followers and a 250 Hz smoother, then applies gain and drive to the band.
-class BandGainComputer
+// Gain computer of one band: the part of its step shared by both channels (level term and drive
+// factor) and the results of the last step. Its channels' followers, smoother and high-pass step
+// as lanes in BandGainComputers.
+struct BandGainComputer
 {
-public:
-    // Resets both followers; the smoother and the high-pass keep their states.
-    void initialize() noexcept;
-
-    void process (const BandGainConfig& config, const Stereo& band, const BandGainShared& shared,
-                  const BandGainFeedback& feedback) noexcept;
-
-    // Results of the last step, read by the later stages.
-    Stereo processed {};      // band * gain * drive: the band that goes on to the band sum
-    Stereo detector {};       // processed band through the detector high-pass (compensator input)
-    Stereo gain {};           // gain per channel, 0 ... 1 (the side-chain meters take the smaller)
-    double levelTerm = 0.0;   // M_k, the band's level term (the compensator reads 0.5 * M_k)
-    double driveFactor = 0.0; // drive_k, shared by both channels
-
-    Stereo firstFollower() const noexcept { return { lanes[0].f1, lanes[1].f1 }; }
-    Stereo secondFollower() const noexcept { return { lanes[0].f2, lanes[1].f2 }; }
-
-    // Sets levelTerm and driveFactor from the feedback: the part of the step shared by both channels.
+    // Sets levelTerm and driveFactor from the feedback.
     void prepare (const BandGainConfig& config, const BandGainShared& shared, const BandGainFeedback& feedback) noexcept;
 
     // The input of channel c's followers: max(E_k, E_k,c) + 0.5 * M_k (after prepare()).
@@ -150,7 +134,11 @@ public:
         return maxOf (feedback.excess, feedback.channelExcess[c]) + 0.5 * levelTerm;
     }
 
-    // Per channel: F1, F2 and the states of the smoother and the detector high-pass.
-    std::array<BandGainLane<double>, kChannels> lanes {};
+    // Results of the last step, read by the later stages.
+    Stereo processed {};      // band * gain * drive: the band that goes on to the band sum
+    Stereo detector {};       // processed band through the detector high-pass (compensator input)
+    Stereo gain {};           // gain per channel, 0 ... 1 (the side-chain meters take the smaller)
+    double levelTerm = 0.0;   // M_k, the band's level term (the compensator reads 0.5 * M_k)
+    double driveFactor = 0.0; // drive_k, shared by both channels
 };
 } // namespace tavrin

@@ -197,7 +197,7 @@ TEST (LanePair, EightLaneBandGainComputersMatchOneLaneAtATimeBitForBit)
             for (std::size_t c = 0; c < kChannels; ++c)
                 ASSERT_TRUE (sameBits (oneLane.processed (k)[c], eightLanes.processed (k)[c])
                              && sameBits (oneLane.band (k).detector[c], eightLanes.band (k).detector[c])
-                             && sameBits (oneLane.band (k).secondFollower()[c], eightLanes.band (k).secondFollower()[c]))
+                             && sameBits (oneLane.secondFollower (k)[c], eightLanes.secondFollower (k)[c]))
                     << "step " << n << ", band " << k << ", channel " << c;
     }
 }
