@@ -109,6 +109,8 @@ struct LaneOps<double>
     static double larger (double a, double b) noexcept { return (b > a || std::isnan (a)) ? b : a; }
     static double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
     static double whereLess (double a, double b, double x, double y) noexcept { return a < b ? x : y; }
+    // hi if v > hi, lo if v < lo, else v (a NaN passes through).
+    static double clampTo (double v, double lo, double hi) noexcept { return whereGreater (v, hi, hi, whereLess (v, lo, lo, v)); }
 };
 
 template <>
@@ -122,5 +124,6 @@ struct LaneOps<LanePair>
     static LanePair larger (LanePair a, LanePair b) noexcept { return LanePair::largerOrReplacingNaN (a, b); }
     static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept { return LanePair::whereGreater (a, b, x, y); }
     static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept { return LanePair::whereLess (a, b, x, y); }
+    static LanePair clampTo (LanePair v, LanePair lo, LanePair hi) noexcept { return whereGreater (v, hi, hi, whereLess (v, lo, lo, v)); }
 };
 } // namespace tavrin
