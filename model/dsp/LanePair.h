@@ -52,6 +52,8 @@ struct LanePair
         const __m128d m = _mm_cmplt_pd (a.v, b.v);
         return { _mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v)) };
     }
+    // Per lane: a > b ? a : b (b where either is NaN), which is exactly what maxpd computes.
+    static LanePair greaterOf (LanePair a, LanePair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
 #else
     double lane[2];
 
@@ -80,6 +82,10 @@ struct LanePair
     static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept
     {
         return { { a.lane[0] < b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] < b.lane[1] ? x.lane[1] : y.lane[1] } };
+    }
+    static LanePair greaterOf (LanePair a, LanePair b) noexcept
+    {
+        return { { a.lane[0] > b.lane[0] ? a.lane[0] : b.lane[0], a.lane[1] > b.lane[1] ? a.lane[1] : b.lane[1] } };
     }
 #endif
 

@@ -14,7 +14,7 @@ namespace tavrin
 // Lanes<N>. Every operation is element-wise and is the same IEEE operation per lane as on a double
 // (no fused multiply-add, no reordering across lanes), so results are bit-identical to the scalar
 // body. The lanes are LanePairs: packed SSE2 at baseline x86-64, the same code on every x86-64
-// CPU. Decisions are selects (whereGreater, maxOf, clampTo), not branches.
+// CPU. Decisions are selects (whereGreater, greaterOf, atLeast, maxOf, clampTo), not branches.
 template <std::size_t N>
 struct Lanes
 {
@@ -74,6 +74,10 @@ struct Lanes
     {
         return map ([&] (std::size_t i) { return LanePair::largerOrReplacingNaN (a.pairs[i], b.pairs[i]); });
     }
+    friend Lanes greaterOf (const Lanes& a, const Lanes& b) noexcept
+    {
+        return map ([&] (std::size_t i) { return LanePair::greaterOf (a.pairs[i], b.pairs[i]); });
+    }
     friend Lanes clampTo (const Lanes& x, const Lanes& lo, const Lanes& hi) noexcept
     {
         return map ([&] (std::size_t i) {
@@ -85,6 +89,15 @@ struct Lanes
 
 // The scalar lane type's select, for bodies written over V.
 constexpr double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
+// a > b ? a : b (b where either is NaN), one packed max on lanes.
+constexpr double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
+
+// v raised to lo where v < lo, a NaN passed through: clampTo (v, lo, +inf) in one max.
+template <class V>
+V atLeast (const V& v, const V& lo) noexcept
+{
+    return greaterOf (lo, v);
+}
 
 // The lane type that steps `width` lanes at once: double for one, Lanes otherwise.
 template <std::size_t width>

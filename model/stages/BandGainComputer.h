@@ -77,7 +77,7 @@ constexpr OnePoleCoefficients kLevelSmoother250Hz { 0.016100455534600336, 0.9677
 template <class V>
 constexpr V gainFromLevel (const V& smoothedLevel) noexcept
 {
-    return clampTo (V (1.0) - smoothedLevel, V (0.0), V (kInfinity));
+    return atLeast (V (1.0) - smoothedLevel, V (0.0));
 }
 
 // One step of a gain computer's lane, over a lane type V (double, or Lanes<N> for N lanes at once):
@@ -89,20 +89,20 @@ template <class V>
 void stepBandGainLane (BandGainLane<V>& s, BandGainLaneIO<V>& io, double fallRate, double holdWindow) noexcept
 {
     using namespace band_gain;
-    const V zero (0.0), inf (kInfinity);
+    const V zero (0.0);
 
     const SplitHoldReleaseRule firstRule { kFirstFollowerRateThreshold, kFirstFollowerTargetThreshold,
                                            kFirstFollowerRiseRate, kFirstFollowerRelease, fallRate };
-    s.f1 = splitHoldReleaseStep (firstRule, s.f1, clampTo (io.x, zero, inf));
+    s.f1 = splitHoldReleaseStep (firstRule, s.f1, atLeast (io.x, zero));
 
     // T follows the excess at once; F1 only lifts it slowly.
     const V t = maxOf (V (kFirstFollowerWeight) * s.f1, io.x);
-    const V tPos = clampTo (t, zero, inf);
+    const V tPos = atLeast (t, zero);
 
     // F2 rises towards T, holds while T stays within the window above holdWindow * F2, and
     // decays towards 0 once T falls below that window.
-    const V rise = clampTo (tPos - s.f2, zero, inf);
-    const V hold = clampTo (tPos - V (holdWindow) * s.f2, zero, inf);
+    const V rise = atLeast (tPos - s.f2, zero);
+    const V hold = atLeast (tPos - V (holdWindow) * s.f2, zero);
     const V rate2 = whereGreater (rise, V (kSecondFollowerThreshold), V (kSecondFollowerRate),
                                   whereGreater (hold, V (kSecondFollowerThreshold), zero, V (kSecondFollowerRate)));
     const V target2 = whereGreater (rise, V (kSecondFollowerTargetThreshold), tPos, zero);
