@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/LaneLog.h"
+#include "dsp/LaneMath.h"
 #include "dsp/LanePair.h"
 #include "dsp/SlidingBellWindow.h"
 #include "dsp/SmoothingWindows.h"
@@ -53,10 +53,10 @@ struct FastNumerics
     static constexpr double kLog10OfE = 0.43429448190325182765;
     static constexpr double kLn10 = 2.30258509299404568402;
 
-    // The logarithm of the lanes' own form, the same bits on every CPU.
+    // Logarithm and exponential of their own, the same bits on every CPU.
     static double log10 (double x) noexcept { return laneLog (x) * kLog10OfE; }
     static LanePair log10 (LanePair x) noexcept { return kLog10OfE * laneLog (x); }
-    static double exp10 (double x) noexcept { return std::exp (x * kLn10); }
+    static double exp10 (double x) noexcept { return laneExp (x * kLn10); }
 
     template <std::size_t N>
     using BellWindow = SlidingBellWindow<N>;

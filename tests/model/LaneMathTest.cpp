@@ -1,7 +1,8 @@
-#include "model/dsp/LaneLog.h"
+#include "model/dsp/LaneMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -65,4 +66,27 @@ TEST (LaneLog, EdgesOfTheDomain)
     EXPECT_TRUE (sameBits (laneLog (1.0), 0.0));   // +0, so 20 log10(1) is exactly 0 dB
     for (double x : { -1.0, -inf, nan })
         EXPECT_TRUE (std::isnan (laneLog (x))) << x;
+}
+
+TEST (LaneExp, WithinOneUlpOfTheMathsLibraryOverItsWholeRange)
+{
+    uint64_t s = 777u;
+    double worst = 0.0;
+    for (int i = 0; i < 400000; ++i)
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = (double) (s >> 11) * 0x1p-53;
+        // The whole finite range (subnormal results included), and the limiter's small exponents.
+        const double x = i % 2 == 0 ? -745.0 + 1455.0 * unit : -1.0 + 12.0 * unit;
+        worst = std::max (worst, ulps (laneExp (x), std::exp (x)));
+    }
+    EXPECT_LE (worst, 1.0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE (sameBits (laneExp (0.0), 1.0));   // 10^0 is exactly 1
+    EXPECT_EQ (laneExp (710.0), inf);
+    EXPECT_EQ (laneExp (inf), inf);
+    EXPECT_EQ (laneExp (-746.0), 0.0);
+    EXPECT_EQ (laneExp (-inf), 0.0);
+    EXPECT_TRUE (std::isnan (laneExp (std::nan (""))));
 }

@@ -9,9 +9,10 @@
 
 namespace tavrin
 {
-// Natural logarithm from + - * / and bit operations only (fdlibm's reduction and polynomial,
-// error below 1 ulp), for one lane or a LanePair. It takes the same operations in the same order
-// on every CPU, unlike the maths library's log, which picks a variant by CPU.
+// Natural logarithm (one lane or a LanePair) and exponential (one lane) from + - * / and bit
+// operations only (fdlibm's reductions and polynomials, error below 1 ulp). They take the same
+// operations in the same order on every CPU, unlike the maths library's log and exp, which pick
+// a variant by CPU.
 namespace lane_log
 {
 constexpr double kLn2High = 6.93147180369123816490e-01;
@@ -116,5 +117,54 @@ inline LanePair laneLog (LanePair x) noexcept
     if (lane_log::isPositiveNormal (x.first()) && lane_log::isPositiveNormal (x.second()))
         return lane_log::ofNormal (x);
     return LanePair::load (std::array<double, 2> { laneLog (x.first()), laneLog (x.second()) }.data());
+}
+
+namespace lane_exp
+{
+constexpr double kOverflow = 7.09782712893383973096e+02;    // above: +inf
+constexpr double kUnderflow = -7.45133219101941108420e+02;  // below: 0
+constexpr double kInvLn2 = 1.44269504088896338700e+00;
+constexpr double kP1 = 1.66666666666666019037e-01;
+constexpr double kP2 = -2.77777777770155933842e-03;
+constexpr double kP3 = 6.61375632143793436117e-05;
+constexpr double kP4 = -1.65339022054652515390e-06;
+constexpr double kP5 = 4.13813679705723846039e-08;
+constexpr int kLowestNormalExponent = -1021;
+constexpr int kSubnormalShift = 1000;
+constexpr double kTwoToMinus1000 = 9.33263618503218878990e-302;
+
+// y * 2^k by adding k to y's exponent bits (y near 1, the result normal).
+inline double withExponentRaised (double y, int k) noexcept
+{
+    uint64_t bits;
+    std::memcpy (&bits, &y, sizeof bits);
+    bits += static_cast<uint64_t> (static_cast<int64_t> (k)) << 52;
+    std::memcpy (&y, &bits, sizeof y);
+    return y;
+}
+} // namespace lane_exp
+
+inline double laneExp (double x) noexcept
+{
+    using namespace lane_exp;
+    using namespace lane_log;
+    if (x != x)
+        return x + x;
+    if (x > kOverflow)
+        return std::numeric_limits<double>::infinity();
+    if (x < kUnderflow)
+        return 0.0;
+    // x = k ln2 + r, |r| <= ln2 / 2, then exp(r) from a rational approximation.
+    const int k = static_cast<int> (kInvLn2 * x + (x < 0.0 ? -0.5 : 0.5));
+    const double t = static_cast<double> (k);
+    const double high = x - t * kLn2High;
+    const double low = t * kLn2Low;
+    const double r = high - low;
+    const double r2 = r * r;
+    const double c = r - r2 * (kP1 + r2 * (kP2 + r2 * (kP3 + r2 * (kP4 + r2 * kP5))));
+    const double y = 1.0 - ((low - (r * c) / (2.0 - c)) - high);
+    if (k >= kLowestNormalExponent)
+        return withExponentRaised (y, k);
+    return withExponentRaised (y, k + kSubnormalShift) * kTwoToMinus1000;
 }
 } // namespace tavrin
