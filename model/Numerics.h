@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LaneMath.h"
 #include "dsp/LanePair.h"
 #include "dsp/SlidingBellWindow.h"
 #include "dsp/SmoothingWindows.h"
@@ -16,7 +17,7 @@ namespace tavrin
 // with -ffp-contract=off, guarded bit for bit by the checksum tests. FastNumerics computes the
 // same equations in fewer operations or branches (recursive window sums, log and exp in place of
 // log10 and pow, packed lanes); its results stay within a small, tested distance of the reference.
-// Neither chooses code by CPU (the maths library's own log, exp and pow may).
+// Neither chooses code by CPU (the maths library's own log10, exp and pow may).
 
 // The limiter's bell-shaped window over the last N values, as N multiply-adds.
 template <std::size_t N>
@@ -52,8 +53,10 @@ struct FastNumerics
     static constexpr double kLog10OfE = 0.43429448190325182765;
     static constexpr double kLn10 = 2.30258509299404568402;
 
-    static double log10 (double x) noexcept { return std::log (x) * kLog10OfE; }
-    static double exp10 (double x) noexcept { return std::exp (x * kLn10); }
+    // Logarithm and exponential of their own, the same bits on every CPU.
+    static double log10 (double x) noexcept { return laneLog (x) * kLog10OfE; }
+    static LanePair log10 (LanePair x) noexcept { return kLog10OfE * laneLog (x); }
+    static double exp10 (double x) noexcept { return laneExp (x * kLn10); }
 
     template <std::size_t N>
     using BellWindow = SlidingBellWindow<N>;

@@ -62,7 +62,7 @@ template <class V>
 V splitHoldReleaseStep (const SplitHoldReleaseRule& r, const V& y, const V& x) noexcept
 {
     const V zero (0.0);
-    const V excess = whereGreater (x - y, zero, x - y, zero);
+    const V excess = greaterOf (x - y, zero);
     const V rate = whereGreater (excess, V (r.rateThreshold), V (r.attackRate), V (r.releaseRate));
     const V target = whereGreater (excess, V (r.targetThreshold), x, V (r.releaseFraction) * x);
     return y + rate * (target - y);

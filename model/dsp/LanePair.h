@@ -52,6 +52,8 @@ struct LanePair
         const __m128d m = _mm_cmplt_pd (a.v, b.v);
         return { _mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v)) };
     }
+    // Per lane: a > b ? a : b (b where either is NaN), which is exactly what maxpd computes.
+    static LanePair greaterOf (LanePair a, LanePair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
 #else
     double lane[2];
 
@@ -81,6 +83,10 @@ struct LanePair
     {
         return { { a.lane[0] < b.lane[0] ? x.lane[0] : y.lane[0], a.lane[1] < b.lane[1] ? x.lane[1] : y.lane[1] } };
     }
+    static LanePair greaterOf (LanePair a, LanePair b) noexcept
+    {
+        return { { a.lane[0] > b.lane[0] ? a.lane[0] : b.lane[0], a.lane[1] > b.lane[1] ? a.lane[1] : b.lane[1] } };
+    }
 #endif
 
     friend LanePair operator* (double a, LanePair b) noexcept { return broadcast (a) * b; }
@@ -109,6 +115,8 @@ struct LaneOps<double>
     static double larger (double a, double b) noexcept { return (b > a || std::isnan (a)) ? b : a; }
     static double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
     static double whereLess (double a, double b, double x, double y) noexcept { return a < b ? x : y; }
+    // hi if v > hi, lo if v < lo, else v (a NaN passes through).
+    static double clampTo (double v, double lo, double hi) noexcept { return whereGreater (v, hi, hi, whereLess (v, lo, lo, v)); }
 };
 
 template <>
@@ -122,5 +130,6 @@ struct LaneOps<LanePair>
     static LanePair larger (LanePair a, LanePair b) noexcept { return LanePair::largerOrReplacingNaN (a, b); }
     static LanePair whereGreater (LanePair a, LanePair b, LanePair x, LanePair y) noexcept { return LanePair::whereGreater (a, b, x, y); }
     static LanePair whereLess (LanePair a, LanePair b, LanePair x, LanePair y) noexcept { return LanePair::whereLess (a, b, x, y); }
+    static LanePair clampTo (LanePair v, LanePair lo, LanePair hi) noexcept { return whereGreater (v, hi, hi, whereLess (v, lo, lo, v)); }
 };
 } // namespace tavrin

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace tavrin
 {
@@ -13,7 +14,7 @@ namespace tavrin
 // Lanes<N>. Every operation is element-wise and is the same IEEE operation per lane as on a double
 // (no fused multiply-add, no reordering across lanes), so results are bit-identical to the scalar
 // body. The lanes are LanePairs: packed SSE2 at baseline x86-64, the same code on every x86-64
-// CPU. Decisions are selects (whereGreater, maxOf, clampTo), not branches.
+// CPU. Decisions are selects (whereGreater, greaterOf, atLeast, maxOf, clampTo), not branches.
 template <std::size_t N>
 struct Lanes
 {
@@ -27,6 +28,25 @@ struct Lanes
     static Lanes of (const std::array<double, N>& a) noexcept
     {
         return map ([&] (std::size_t i) { return LanePair::load (&a[2 * i]); });
+    }
+
+    // Lanes 2p and 2p + 1 from pair p (a stereo value), and back.
+    template <class PairOf>
+    static Lanes ofPairs (PairOf pairOf) noexcept
+    {
+        return map ([&] (std::size_t p) { return LanePair::of (pairOf (p)); });
+    }
+    // Lanes 2p and 2p + 1 both valueOf (p).
+    template <class ValueOf>
+    static Lanes broadcastPairs (ValueOf valueOf) noexcept
+    {
+        return map ([&] (std::size_t p) { return LanePair::broadcast (valueOf (p)); });
+    }
+    template <class PairOf>
+    void storePairs (PairOf pairOf) const noexcept
+    {
+        for (std::size_t p = 0; p < N / 2; ++p)
+            pairs[p].store (pairOf (p).data());
     }
 
     double& operator[] (std::size_t i) noexcept { return reinterpret_cast<double*> (pairs.data())[i]; }
@@ -54,6 +74,10 @@ struct Lanes
     {
         return map ([&] (std::size_t i) { return LanePair::largerOrReplacingNaN (a.pairs[i], b.pairs[i]); });
     }
+    friend Lanes greaterOf (const Lanes& a, const Lanes& b) noexcept
+    {
+        return map ([&] (std::size_t i) { return LanePair::greaterOf (a.pairs[i], b.pairs[i]); });
+    }
     friend Lanes clampTo (const Lanes& x, const Lanes& lo, const Lanes& hi) noexcept
     {
         return map ([&] (std::size_t i) {
@@ -65,4 +89,22 @@ struct Lanes
 
 // The scalar lane type's select, for bodies written over V.
 constexpr double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
+// a > b ? a : b (b where either is NaN), one packed max on lanes.
+constexpr double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
+
+// v raised to lo where v < lo, a NaN passed through: clampTo (v, lo, +inf) in one max.
+template <class V>
+V atLeast (const V& v, const V& lo) noexcept
+{
+    return greaterOf (lo, v);
+}
+
+// The lane type that steps `width` lanes at once: double for one, Lanes otherwise.
+template <std::size_t width>
+using LanesOf = std::conditional_t<width == 1, double, Lanes<width>>;
+
+// Lane j of a value of either lane type.
+constexpr double laneAt (double v, std::size_t) noexcept { return v; }
+template <std::size_t N>
+double laneAt (const Lanes<N>& v, std::size_t j) noexcept { return v[j]; }
 } // namespace tavrin

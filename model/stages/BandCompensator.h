@@ -40,7 +40,7 @@ void stepChannelFollower (const V& fast, const V& channelTerm, const V& excess, 
     using namespace channel_followers;
     const V zero (0.0);
     memory = whereGreater (channelTerm, V (kMemoryThreshold), V (kOverLevel), V (kUnderLevel));
-    const V above = clampTo (fast - excess, zero, V (kInfinity));
+    const V above = atLeast (fast - excess, zero);
     held = splitHoldReleaseStep (kPeakRule, held, V (kPeakGain) * above);
     // The channel excess climbs towards the fast excess while that is more than 0.1 above it,
     // and otherwise decays, almost not at all while H shows a fresh excess.

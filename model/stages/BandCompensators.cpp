@@ -83,27 +83,26 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
     }
     else
     {
+        // Lanes 2p and 2p + 1 of a group are the channels of one band, loaded and stored as a pair.
         using V = Lanes<kWidth>;
-        for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
+        constexpr std::size_t kBandsPerGroup = kWidth / kChannels;
+        for (std::size_t first = 0; first < kBands; first += kBandsPerGroup)
         {
-            V fast, channelTerm, excess, rise, memory, held, next;
-            for (std::size_t j = 0; j < kWidth; ++j)
-            {
-                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-                fast[j] = compensators[k].fast[c];
-                channelTerm[j] = compensators[k].channelTerm[c];
-                excess[j] = feedback.channelExcess[k][c];
-                rise[j] = kChannelExcessRise[k];
-                held[j] = channelFollowers[k].peak[c].y;
-            }
+            const auto band = [&] (std::size_t p) { return first + p; };
+            const V fast = V::ofPairs ([&] (std::size_t p) { return compensators[band (p)].fast; });
+            const V channelTerm = V::ofPairs ([&] (std::size_t p) { return compensators[band (p)].channelTerm; });
+            const V excess = V::ofPairs ([&] (std::size_t p) { return feedback.channelExcess[band (p)]; });
+            const V rise = V::broadcastPairs ([&] (std::size_t p) { return kChannelExcessRise[band (p)]; });
+            V held = V::ofPairs ([&] (std::size_t p) {
+                const auto& peak = channelFollowers[band (p)].peak;
+                return Stereo { peak[0].y, peak[1].y };
+            });
+            V memory, next;
             stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
+            memory.storePairs ([&] (std::size_t p) -> Stereo& { return channelFollowers[band (p)].memory; });
+            next.storePairs ([&] (std::size_t p) -> Stereo& { return channelFollowers[band (p)].nextExcess; });
             for (std::size_t j = 0; j < kWidth; ++j)
-            {
-                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-                channelFollowers[k].memory[c] = memory[j];
-                channelFollowers[k].peak[c].y = held[j];
-                channelFollowers[k].nextExcess[c] = next[j];
-            }
+                channelFollowers[band (j / kChannels)].peak[j % kChannels].y = held[j];
         }
     }
 

@@ -77,7 +77,7 @@ constexpr OnePoleCoefficients kLevelSmoother250Hz { 0.016100455534600336, 0.9677
 template <class V>
 constexpr V gainFromLevel (const V& smoothedLevel) noexcept
 {
-    return clampTo (V (1.0) - smoothedLevel, V (0.0), V (kInfinity));
+    return atLeast (V (1.0) - smoothedLevel, V (0.0));
 }
 
 // One step of a gain computer's lane, over a lane type V (double, or Lanes<N> for N lanes at once):
@@ -89,20 +89,20 @@ template <class V>
 void stepBandGainLane (BandGainLane<V>& s, BandGainLaneIO<V>& io, double fallRate, double holdWindow) noexcept
 {
     using namespace band_gain;
-    const V zero (0.0), inf (kInfinity);
+    const V zero (0.0);
 
     const SplitHoldReleaseRule firstRule { kFirstFollowerRateThreshold, kFirstFollowerTargetThreshold,
                                            kFirstFollowerRiseRate, kFirstFollowerRelease, fallRate };
-    s.f1 = splitHoldReleaseStep (firstRule, s.f1, clampTo (io.x, zero, inf));
+    s.f1 = splitHoldReleaseStep (firstRule, s.f1, atLeast (io.x, zero));
 
     // T follows the excess at once; F1 only lifts it slowly.
     const V t = maxOf (V (kFirstFollowerWeight) * s.f1, io.x);
-    const V tPos = clampTo (t, zero, inf);
+    const V tPos = atLeast (t, zero);
 
     // F2 rises towards T, holds while T stays within the window above holdWindow * F2, and
     // decays towards 0 once T falls below that window.
-    const V rise = clampTo (tPos - s.f2, zero, inf);
-    const V hold = clampTo (tPos - V (holdWindow) * s.f2, zero, inf);
+    const V rise = atLeast (tPos - s.f2, zero);
+    const V hold = atLeast (tPos - V (holdWindow) * s.f2, zero);
     const V rate2 = whereGreater (rise, V (kSecondFollowerThreshold), V (kSecondFollowerRate),
                                   whereGreater (hold, V (kSecondFollowerThreshold), zero, V (kSecondFollowerRate)));
     const V target2 = whereGreater (rise, V (kSecondFollowerTargetThreshold), tPos, zero);
@@ -120,28 +120,12 @@ void stepBandGainLane (BandGainLane<V>& s, BandGainLaneIO<V>& io, double fallRat
     s.detectorW1 = h;
 }
 
-// Gain computer of one band: turns the fed-back excess into a gain per channel through two
-// asymmetric followers and a 250 Hz smoother, then applies gain and drive to the band.
-class BandGainComputer
+// Gain computer of one band: the part of its step shared by both channels (level term and drive
+// factor) and the results of the last step. Its channels' followers, smoother and high-pass step
+// as lanes in BandGainComputers.
+struct BandGainComputer
 {
-public:
-    // Resets both followers; the smoother and the high-pass keep their states.
-    void initialize() noexcept;
-
-    void process (const BandGainConfig& config, const Stereo& band, const BandGainShared& shared,
-                  const BandGainFeedback& feedback) noexcept;
-
-    // Results of the last step, read by the later stages.
-    Stereo processed {};      // band * gain * drive: the band that goes on to the band sum
-    Stereo detector {};       // processed band through the detector high-pass (compensator input)
-    Stereo gain {};           // gain per channel, 0 ... 1 (the side-chain meters take the smaller)
-    double levelTerm = 0.0;   // M_k, the band's level term (the compensator reads 0.5 * M_k)
-    double driveFactor = 0.0; // drive_k, shared by both channels
-
-    Stereo firstFollower() const noexcept { return { lanes[0].f1, lanes[1].f1 }; }
-    Stereo secondFollower() const noexcept { return { lanes[0].f2, lanes[1].f2 }; }
-
-    // Sets levelTerm and driveFactor from the feedback: the part of the step shared by both channels.
+    // Sets levelTerm and driveFactor from the feedback.
     void prepare (const BandGainConfig& config, const BandGainShared& shared, const BandGainFeedback& feedback) noexcept;
 
     // The input of channel c's followers: max(E_k, E_k,c) + 0.5 * M_k (after prepare()).
@@ -150,7 +134,11 @@ public:
         return maxOf (feedback.excess, feedback.channelExcess[c]) + 0.5 * levelTerm;
     }
 
-    // Per channel: F1, F2 and the states of the smoother and the detector high-pass.
-    std::array<BandGainLane<double>, kChannels> lanes {};
+    // Results of the last step, read by the later stages.
+    Stereo processed {};      // band * gain * drive: the band that goes on to the band sum
+    Stereo detector {};       // processed band through the detector high-pass (compensator input)
+    Stereo gain {};           // gain per channel, 0 ... 1 (the side-chain meters take the smaller)
+    double levelTerm = 0.0;   // M_k, the band's level term (the compensator reads 0.5 * M_k)
+    double driveFactor = 0.0; // drive_k, shared by both channels
 };
 } // namespace tavrin

@@ -32,8 +32,8 @@ BandGainFeedback bandFeedback (const FeedbackValues& feedback, std::size_t k) no
 template <class Numerics>
 void BasicBandGainComputers<Numerics>::initialize() noexcept
 {
-    for (auto& c : computers)
-        c.initialize();
+    for (auto& group : lanes)
+        group.f1 = group.f2 = Lane (0.0);
 }
 
 template <class Numerics>
@@ -44,57 +44,70 @@ void BasicBandGainComputers<Numerics>::process (const BandGainInputs& in, const 
                                   clampTo (in.densityFraction, kHoldWindowMin, kHoldWindowMax),
                                   in.drive, in.densityBoost };
 
-    // One lane at a time: each band's computer steps its own channels.
-    constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
+    std::array<BandGainFeedback, kBands> bandValues;
+    for (std::size_t k = 0; k < kBands; ++k)
+    {
+        bandValues[k] = bandFeedback (feedback, k);
+        computers[k].prepare (kBandConfigs[k], shared, bandValues[k]);
+    }
+    stepLanes (in, bandValues, shared);
+}
+
+template <class Numerics>
+void BasicBandGainComputers<Numerics>::stepLanes (const BandGainInputs& in,
+                                                  const std::array<BandGainFeedback, kBands>& bandValues,
+                                                  const BandGainShared& shared) noexcept
+{
     if constexpr (kWidth == 1)
     {
-        for (std::size_t k = 0; k < kBands; ++k)
-            computers[k].process (kBandConfigs[k], in.bands[k], shared, bandFeedback (feedback, k));
+        for (std::size_t i = 0; i < kLanes; ++i)
+        {
+            const std::size_t k = i / kChannels, c = i % kChannels;
+            BandGainComputer& computer = computers[k];
+            BandGainLaneIO<double> io { computer.followerInput (bandValues[k], c), in.bands[k][c], computer.driveFactor,
+                                        kBandConfigs[k].detectorHighPass.k, kBandConfigs[k].detectorHighPass.p };
+            stepBandGainLane (lanes[i], io, shared.fallRate, shared.holdWindow);
+            computer.gain[c] = io.gain;
+            computer.processed[c] = io.processed;
+            computer.detector[c] = io.detector;
+        }
     }
     else
     {
-        std::array<BandGainFeedback, kBands> bandValues;
-        for (std::size_t k = 0; k < kBands; ++k)
+        // Lanes 2p and 2p + 1 of a group are the channels of one band, loaded and stored as a pair.
+        constexpr std::size_t kBandsPerGroup = kWidth / kChannels;
+        for (std::size_t g = 0; g < lanes.size(); ++g)
         {
-            bandValues[k] = bandFeedback (feedback, k);
-            computers[k].prepare (kBandConfigs[k], shared, bandValues[k]);
-        }
+            const auto band = [&] (std::size_t p) { return g * kBandsPerGroup + p; };
+            BandGainLaneIO<Lane> io;
+            io.x = Lane::ofPairs ([&] (std::size_t p) {
+                const std::size_t k = band (p);
+                return Stereo { computers[k].followerInput (bandValues[k], 0), computers[k].followerInput (bandValues[k], 1) };
+            });
+            io.band = Lane::ofPairs ([&] (std::size_t p) { return in.bands[band (p)]; });
+            io.drive = Lane::broadcastPairs ([&] (std::size_t p) { return computers[band (p)].driveFactor; });
+            io.highPassK = Lane::broadcastPairs ([&] (std::size_t p) { return kBandConfigs[band (p)].detectorHighPass.k; });
+            io.highPassP = Lane::broadcastPairs ([&] (std::size_t p) { return kBandConfigs[band (p)].detectorHighPass.p; });
 
-        // Lane i = 2k + c is band k + 1, channel c; the policy sets how many lanes step at once.
-        using V = Lanes<kWidth>;
-        for (std::size_t first = 0; first < kBands * kChannels; first += kWidth)
-        {
-            BandGainLane<V> state;
-            BandGainLaneIO<V> io;
-            for (std::size_t j = 0; j < kWidth; ++j)
-            {
-                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-                const BandGainComputer& computer = computers[k];
-                io.x[j] = computer.followerInput (bandValues[k], c);
-                io.band[j] = in.bands[k][c];
-                io.drive[j] = computer.driveFactor;
-                io.highPassK[j] = kBandConfigs[k].detectorHighPass.k;
-                io.highPassP[j] = kBandConfigs[k].detectorHighPass.p;
-                const BandGainLane<double>& lane = computer.lanes[c];
-                state.f1[j] = lane.f1;
-                state.f2[j] = lane.f2;
-                state.levelW1[j] = lane.levelW1;
-                state.detectorW1[j] = lane.detectorW1;
-            }
+            stepBandGainLane (lanes[g], io, shared.fallRate, shared.holdWindow);
 
-            stepBandGainLane (state, io, shared.fallRate, shared.holdWindow);
-
-            for (std::size_t j = 0; j < kWidth; ++j)
-            {
-                const std::size_t k = (first + j) / kChannels, c = (first + j) % kChannels;
-                BandGainComputer& computer = computers[k];
-                computer.lanes[c] = { state.f1[j], state.f2[j], state.levelW1[j], state.detectorW1[j] };
-                computer.gain[c] = io.gain[j];
-                computer.processed[c] = io.processed[j];
-                computer.detector[c] = io.detector[j];
-            }
+            io.gain.storePairs ([&] (std::size_t p) -> Stereo& { return computers[band (p)].gain; });
+            io.processed.storePairs ([&] (std::size_t p) -> Stereo& { return computers[band (p)].processed; });
+            io.detector.storePairs ([&] (std::size_t p) -> Stereo& { return computers[band (p)].detector; });
         }
     }
+}
+
+template <class Numerics>
+Stereo BasicBandGainComputers<Numerics>::bandOf (std::size_t k, Lane BandGainLane<Lane>::*member) const noexcept
+{
+    Stereo r;
+    for (std::size_t c = 0; c < kChannels; ++c)
+    {
+        const std::size_t i = k * kChannels + c;
+        r[c] = laneAt (lanes[i / kWidth].*member, i % kWidth);
+    }
+    return r;
 }
 
 template <class Numerics>

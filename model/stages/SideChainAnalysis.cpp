@@ -14,12 +14,12 @@ namespace
 constexpr OnePoleCoefficients kLowPass033Hz { 2.1597983013842977e-05, 0.9999568040339722 };
 constexpr double kSignalPresentForPause = 0.99;
 
-// A gain factor as a meter value in dB, never above 0 dB.
-template <class Numerics>
-double meterDb (double gain) noexcept
+// Gain factors as meter values in dB, never above 0 dB (log10(1) is exactly 0).
+template <class Numerics, class Lane>
+Lane meterDb (Lane gain) noexcept
 {
-    const double g = clampTo (gain, -0.0001, 1.0);
-    return g == 1.0 ? 0.0 : 20.0 * Numerics::log10 (g);   // log10(1) is exactly 0
+    using Ops = LaneOps<Lane>;
+    return Ops::broadcast (20.0) * Numerics::log10 (Ops::clampTo (gain, Ops::broadcast (-0.0001), Ops::broadcast (1.0)));
 }
 } // namespace
 
@@ -43,12 +43,17 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     feedback.limiterSlowGain = slowGain.update (eq, stereoFactor);
     feedback.limiterFeedback = transientFeedback.process (in.limiterLevelInput, in.limiterMaximum);
 
-    // Meters.
+    // Meters, as many at once as the policy's lane type holds.
+    std::array<double, kMeterCount> gains;
     for (std::size_t k = 0; k < kBands; ++k)
-        out.meterDb[k] = meterDb<Numerics> (minOf (in.bandGains[k][0], in.bandGains[k][1]));
-    out.meterDb[4] = meterDb<Numerics> (1.0 / maxOf (in.limiterDivisors[0], in.limiterDivisors[1]));
+        gains[k] = minOf (in.bandGains[k][0], in.bandGains[k][1]);
+    gains[4] = 1.0 / maxOf (in.limiterDivisors[0], in.limiterDivisors[1]);
     const double slowGainLevel = slowGainMeterSmoother.process (kLowPass033Hz, 1.0 + slowGain.excess);
-    out.meterDb[5] = meterDb<Numerics> (1.0 / maxOf (1.0, slowGainLevel));
+    gains[5] = 1.0 / maxOf (1.0, slowGainLevel);
+    using Lane = typename Numerics::Lane;
+    using Ops = LaneOps<Lane>;
+    for (std::size_t k = 0; k < gains.size(); k += Ops::kWidth)
+        Ops::store (meterDb<Numerics> (Ops::load (&gains[k])), &out.meterDb[k]);
 
     // Flags: freeze while no programme is present; pause while programme is present and the
     // limiter holds an earlier peak.

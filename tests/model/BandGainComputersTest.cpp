@@ -57,12 +57,12 @@ TEST (BandGainComputers, ExcessStepActsThroughTAtOnceAndThroughF1Slowly)
         stage.process (tones (n), feedback);
 
     feedback.bandExcess[2] = 0.5;   // band 3 only
-    const double f1Before = stage.band (2).firstFollower()[0];
+    const double f1Before = stage.firstFollower (2)[0];
     stage.process (tones (1000), feedback);
 
     // F1 moves by 0.000015 of the remaining distance (the excess exceeds it by more than 0.101).
     const double q = 0.5 + 0.5 * 0.00000316;
-    EXPECT_NEAR (stage.band (2).firstFollower()[0] - f1Before, 0.000015 * (q - f1Before), 1e-12);
+    EXPECT_NEAR (stage.firstFollower (2)[0] - f1Before, 0.000015 * (q - f1Before), 1e-12);
 
     // The gain follows T through the 250 Hz smoother within a few milliseconds ...
     for (int n = 1001; n < 1800; ++n)
@@ -70,7 +70,7 @@ TEST (BandGainComputers, ExcessStepActsThroughTAtOnceAndThroughF1Slowly)
     EXPECT_NEAR (stage.gain (2)[0], 1.0 - q, 1e-6);
     EXPECT_NEAR (stage.gain (2)[1], 1.0 - q, 1e-6);
     // ... while F1 has covered only 1 - exp(-0.000015 * 800) of the distance.
-    EXPECT_NEAR (stage.band (2).firstFollower()[0], q * (1.0 - std::pow (1.0 - 0.000015, 800)), 1e-6);
+    EXPECT_NEAR (stage.firstFollower (2)[0], q * (1.0 - std::pow (1.0 - 0.000015, 800)), 1e-6);
 
     // The other bands are untouched.
     EXPECT_NEAR (stage.gain (1)[0], 1.0, 0.000002);
@@ -115,30 +115,33 @@ TEST (BandGainComputers, GainNeverNegativeAndExactlyZeroAtLevelOneOrMore)
 
 TEST (BandGainComputers, SecondFollowerHoldsWhileLevelStaysInsideItsWindow)
 {
-    BandGainComputer computer;
-    const BandGainConfig config { 0.0, { 0.9531735845095736, 0.9063471690191471 } };
-    BandGainShared shared { 0.0, 0.5, 10.0, 1.0 };   // F1 does not fall; hold window 0.5
-    BandGainFeedback feedback;
-    feedback.excess = 0.6;
+    // Band 3 on silence: F1 does not fall (no occupancy), hold window 0.5.
+    BandGainComputers stage;
+    BandGainInputs in;
+    in.densityFraction = 0.5;
+    in.drive = 10.0;
+    in.densityBoost = 1.0;
+    FeedbackValues feedback;
+    feedback.bandExcess[2] = 0.6;
     for (int n = 0; n < 24000; ++n)   // one time constant of F2
-        computer.process (config, { 0.0, 0.0 }, shared, feedback);
-    const double charged = computer.secondFollower()[0];
+        stage.process (in, feedback);
+    const double charged = stage.secondFollower (2)[0];
     ASSERT_NEAR (charged, 0.6 * (1.0 - std::exp (-1.0)), 0.001);
 
     // A level just above 0.5 * F2 (F1 stays below it) keeps F2 exactly where it is.
-    feedback.excess = 0.5 * charged + 0.001;
-    ASSERT_LT (0.891251 * computer.firstFollower()[0], feedback.excess);
+    feedback.bandExcess[2] = 0.5 * charged + 0.001;
+    ASSERT_LT (0.891251 * stage.firstFollower (2)[0], feedback.bandExcess[2]);
     for (int n = 0; n < 48000; ++n)
-        computer.process (config, { 0.0, 0.0 }, shared, feedback);
-    EXPECT_EQ (computer.secondFollower()[0], charged);
-    EXPECT_EQ (computer.secondFollower()[1], charged);
+        stage.process (in, feedback);
+    EXPECT_EQ (stage.secondFollower (2)[0], charged);
+    EXPECT_EQ (stage.secondFollower (2)[1], charged);
 
     // Once the level drops out of the window, F2 decays towards 0 with its 24000-sample constant.
-    feedback.excess = 0.0;
-    shared.fallRate = 0.8;   // let F1 drop out of T at once
+    feedback.bandExcess[2] = 0.0;
+    in.occupancy = 1e6;   // the fall rate at its limit: F1 drops out of T at once
     for (int n = 0; n < 24000; ++n)
-        computer.process (config, { 0.0, 0.0 }, shared, feedback);
-    EXPECT_NEAR (computer.secondFollower()[0], charged * std::exp (-1.0), 0.002);
+        stage.process (in, feedback);
+    EXPECT_NEAR (stage.secondFollower (2)[0], charged * std::exp (-1.0), 0.002);
 }
 
 TEST (BandGainComputers, InitializeResetsTheFollowersButTheGainReturnsThroughTheSmoother)
@@ -148,14 +151,14 @@ TEST (BandGainComputers, InitializeResetsTheFollowersButTheGainReturnsThroughThe
     feedback.bandExcess.fill (0.6);
     for (int n = 0; n < 48000; ++n)
         stage.process (tones (n), feedback);
-    ASSERT_GT (stage.band (0).firstFollower()[0], 0.1);
-    ASSERT_GT (stage.band (0).secondFollower()[0], 0.1);
+    ASSERT_GT (stage.firstFollower (0)[0], 0.1);
+    ASSERT_GT (stage.secondFollower (0)[0], 0.1);
     const double reduced = stage.gain (0)[0];
 
     stage.initialize();
     feedback = {};
-    EXPECT_EQ (stage.band (0).firstFollower()[0], 0.0);
-    EXPECT_EQ (stage.band (0).secondFollower()[1], 0.0);
+    EXPECT_EQ (stage.firstFollower (0)[0], 0.0);
+    EXPECT_EQ (stage.secondFollower (0)[1], 0.0);
     stage.process (tones (0), feedback);
     EXPECT_LT (stage.gain (0)[0], 1.0 - 0.9 * (1.0 - reduced));   // one step of the 250 Hz smoother
     for (int n = 1; n < 1000; ++n)

@@ -1,6 +1,7 @@
 #include "model/dsp/AllPassPeakEstimator.h"
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
+#include "model/dsp/Lanes.h"
 #include "model/dsp/Tdf2Section.h"
 #include "model/dsp/WindowedHistory.h"
 #include "model/stages/BandGainComputers.h"
@@ -51,6 +52,11 @@ TEST (LanePair, ArithmeticMatchesScalarBitForBit)
             const Stereo larger = LanePair::largerOrReplacingNaN (x, y).toStereo();
             const auto scalarLarger = [] (double m, double c) { return (c > m || std::isnan (m)) ? c : m; };
             EXPECT_TRUE (sameBits (larger[0], scalarLarger (a, b)) && sameBits (larger[1], scalarLarger (b, a)));
+            // The packed max keeps the scalar select's answer for signed zeros and NaNs too.
+            const Stereo greater = LanePair::greaterOf (x, y).toStereo();
+            EXPECT_TRUE (sameBits (greater[0], a > b ? a : b) && sameBits (greater[1], b > a ? b : a));
+            const double raised = atLeast (Lanes<2>::of ({ a, b }), Lanes<2> (0.0))[0];
+            EXPECT_TRUE (sameBits (raised, clampTo (a, 0.0, inf)));
         }
 }
 
@@ -197,7 +203,7 @@ TEST (LanePair, EightLaneBandGainComputersMatchOneLaneAtATimeBitForBit)
             for (std::size_t c = 0; c < kChannels; ++c)
                 ASSERT_TRUE (sameBits (oneLane.processed (k)[c], eightLanes.processed (k)[c])
                              && sameBits (oneLane.band (k).detector[c], eightLanes.band (k).detector[c])
-                             && sameBits (oneLane.band (k).secondFollower()[c], eightLanes.band (k).secondFollower()[c]))
+                             && sameBits (oneLane.secondFollower (k)[c], eightLanes.secondFollower (k)[c]))
                     << "step " << n << ", band " << k << ", channel " << c;
     }
 }

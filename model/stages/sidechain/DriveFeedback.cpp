@@ -42,7 +42,6 @@ void DriveFeedback::update (const std::array<double, 8>& f, double detailWeighte
 
     const Lane zero = Ops::broadcast (0.0), infinity = Ops::broadcast (kInfinity);
     const Lane upper = Ops::broadcast (kUpperShare * maxOf (kMinDetailRamp, detailWeightedRamp));
-    const auto clamp = [] (Lane v, Lane lo, Lane hi) { return Ops::whereGreater (v, hi, hi, Ops::whereLess (v, lo, lo, v)); };
     const auto follow = [] (double* y, Lane x) {
         const Lane next = holdReleaseStep (kFollowerRule, Ops::load (y), x);
         Ops::store (next, y);
@@ -55,9 +54,9 @@ void DriveFeedback::update (const std::array<double, 8>& f, double detailWeighte
     {
         const Lane ownLevel = followExcess (&own[k], &ownInput[k]);
         const Lane othersLevel = followExcess (&others[k], &othersInput[k]);
-        const Lane ratio = clamp (Ops::larger (Ops::broadcast (kMinOwn), ownLevel) / Ops::larger (Ops::broadcast (kMinOthers), othersLevel),
+        const Lane ratio = Ops::clampTo (Ops::larger (Ops::broadcast (kMinOwn), ownLevel) / Ops::larger (Ops::broadcast (kMinOthers), othersLevel),
                                   Ops::broadcast (kMinRatio), infinity);
-        const Lane limited = clamp (clamp (ratio, Ops::broadcast (kLowerLimit), upper), zero, infinity);
+        const Lane limited = Ops::clampTo (Ops::clampTo (ratio, Ops::broadcast (kLowerLimit), upper), zero, infinity);
         Ops::store (follow (&value[k], limited), &driveFeedback[k]);
     }
 
