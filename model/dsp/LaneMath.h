@@ -13,6 +13,12 @@ namespace tavrin
 // operations only (fdlibm's reductions and polynomials, error below 1 ulp). They take the same
 // operations in the same order on every CPU, unlike the maths library's log and exp, which pick
 // a variant by CPU.
+//
+// The reductions and coefficients come from fdlibm, whose notice they keep:
+// Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+// Developed at SunPro, a Sun Microsystems, Inc. business.
+// Permission to use, copy, modify, and distribute this software is freely granted,
+// provided that this notice is preserved.
 namespace lane_log
 {
 constexpr double kLn2High = 6.93147180369123816490e-01;
