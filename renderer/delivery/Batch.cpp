@@ -104,9 +104,37 @@ void prepareRow (BatchFile& f, const BatchSetup& setup)
     f.settings = settingsOf (f.options, f.session.get(), f.targets.audio);
 }
 
-// Rows are claimed in order over the whole batch, so that every shard agrees: a later row never
-// overwrites the files of an earlier one, and a row that cannot be read claims no files. Only
-// this shard's rows are prepared.
+// A failed row's sidecar, so that a summary of the folders counts it; best effort.
+void recordFailure (const BatchFile& f)
+{
+    const auto& output = f.row.output;
+    if (output == juce::File() || f.clashed || sameFile (output, f.row.input) || ! output.getParentDirectory().isDirectory())
+        return;
+    try
+    {
+        writeReport (failedSidecar (f.row.input, output, f.settings, f.entry.error), sidecarFor (output).getFullPathName());
+    }
+    catch (const RenderError&)
+    {
+    }
+}
+
+// Claims the files of a row in the batch's order; returns why not when an earlier row has one.
+juce::String claim (std::set<juce::String>& written, const RenderTargets& targets)
+{
+    const juce::File files[] = { targets.audio, targets.meterLog, targets.plot };
+    for (const auto& file : files)
+        if (file != juce::File() && written.count (file.getFullPathName()) > 0)
+            return "an earlier row already writes " + file.getFullPathName();
+    for (const auto& file : files)
+        if (file != juce::File())
+            written.insert (file.getFullPathName());
+    return {};
+}
+
+// Rows claim their files in order, so that a later row never overwrites the files of an earlier
+// one. A row of this shard claims them only when it can be rendered, so an input that cannot be
+// read claims nothing; a row of another shard, which is not opened here, claims them by its paths.
 std::vector<BatchFile> claimRows (const RenderOptions& options, const BatchSetup& setup)
 {
     std::vector<BatchFile> files;
@@ -115,29 +143,35 @@ std::vector<BatchFile> claimRows (const RenderOptions& options, const BatchSetup
     {
         const auto& row = setup.rows[i];
         const auto targets = targetsFor (row, setup);
-        juce::String clash;
-        for (const auto& target : { targets.audio, targets.meterLog, targets.plot })
-            if (row.error.isEmpty() && target != juce::File() && ! written.insert (target.getFullPathName()).second)
-                clash = "an earlier row already writes " + target.getFullPathName();
         if (! options.shard.owns (i))
+        {
+            if (row.error.isEmpty())
+                claim (written, targets);
             continue;
+        }
         auto& f = files.emplace_back();
         f.row = row;
         f.options = options;
         f.targets = targets;
         f.entry.input = row.input.getFullPathName();
-        f.clashed = clash.isNotEmpty();
         try
         {
-            if (row.error.isNotEmpty() || clash.isNotEmpty())
-                throw RenderError { row.error.isNotEmpty() ? row.error : row.where() + clash };
+            if (row.error.isNotEmpty())
+                throw RenderError { row.error };
             prepareRow (f, setup);
+            const auto clash = claim (written, targets);
+            f.clashed = clash.isNotEmpty();
+            if (f.clashed)
+                throw RenderError { clash };
         }
         catch (const RenderError& e)
         {
             f.entry.error = e.message.startsWith (row.where()) ? e.message : row.where() + e.message;
         }
     }
+    for (const auto& f : files)
+        if (f.entry.error.isNotEmpty() && written.count (f.row.output.getFullPathName()) == 0)
+            recordFailure (f);
     return files;
 }
 
@@ -202,9 +236,10 @@ private:
         Progress fileProgress (! options.quiet && jobs == 1);
         fileProgress.setPrefix ("[" + juce::String (i + 1) + "/" + juce::String (files.size()) + "] ");
         std::optional<RenderResult> result;
+        const bool started = f.entry.error.isEmpty();
         try
         {
-            if (f.entry.error.isNotEmpty())
+            if (! started)
                 throw RenderError { f.entry.error };
             sidecarFor (f.targets.audio).deleteFile();
             auto reader = openInput (f.row.input, f.options.audioStream);
@@ -222,25 +257,10 @@ private:
         catch (const RenderError& e)
         {
             f.entry.error = e.message.startsWith (f.row.where()) ? e.message : f.row.where() + e.message;
-            recordFailure (f);
+            if (started)
+                recordFailure (f);
         }
         report (f, std::move (result));
-    }
-
-    // A failed row's sidecar, so that a summary of the folders counts it; best effort.
-    static void recordFailure (const BatchFile& f)
-    {
-        const auto& output = f.row.output;
-        if (output == juce::File() || f.clashed || sameFile (output, f.row.input) || ! output.getParentDirectory().isDirectory())
-            return;
-        try
-        {
-            writeReport (failedSidecar (f.row.input, f.row.output, f.settings, f.entry.error),
-                         sidecarFor (f.row.output).getFullPathName());
-        }
-        catch (const RenderError&)
-        {
-        }
     }
 
     void report (BatchFile& f, std::optional<RenderResult> result)

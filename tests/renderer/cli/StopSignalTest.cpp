@@ -127,8 +127,9 @@ TEST (StopSignal, StreamEndsCleanlyWithItsTail)
     bytes.resize (header + (size_t) (audio.getNumSamples() * format.bytesPerFrame()));
     floatToPcm (audio.getArrayOfReadPointers(), format, bytes.data() + header, audio.getNumSamples());
     ASSERT_EQ (write (render.input, bytes.data(), bytes.size()), (ssize_t) bytes.size());
-    // All of it is processed and written while the input stays open.
-    ASSERT_TRUE (waitUntil ([&] { return output.getSize() >= 44 + (juce::int64) kFs * format.bytesPerFrame(); }, 30.0));
+    // All of it is read, and written but for the last block, while the input stays open.
+    ASSERT_TRUE (waitUntil ([&] { return output.getSize() >= 44 + (juce::int64) (kFs - 1024) * format.bytesPerFrame(); }, 30.0));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
     kill (render.pid, SIGTERM);
     EXPECT_EQ (render.waitForExit (20.0), kExitStopped);
 

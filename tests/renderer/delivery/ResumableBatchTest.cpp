@@ -22,10 +22,11 @@ int runBatchCommand (const juce::StringArray& args)
     return runBatch (*options);
 }
 
-// Changes when the render writes the file again (it is renamed into place).
+// Changes when the render writes the file again (a new file is renamed into place while the
+// old one still exists); -1 when there is none.
 juce::int64 identityOf (const juce::File& file)
 {
-    return (juce::int64) file.getFileIdentifier();
+    return file.existsAsFile() ? (juce::int64) file.getFileIdentifier() : -1;
 }
 
 juce::StringArray linesOf (const juce::File& file)
@@ -41,6 +42,7 @@ juce::StringArray linesOf (const juce::File& file)
 TEST (ManifestBatch, RowsAreDeliveredWithTheirOwnSettings)
 {
     ScratchFolder dir ("manifest");
+    (dir / "in").createDirectory();
     writeFile (dir / "in/a.wav", atLoudness (noise (2, 3 * kFs), -30.0), kFs, 24);
     writeFile (dir / "in/b.wav", atLoudness (speech (3, 0.3f), -22.0), kFs, 16);
     (dir / "out").createDirectory();
@@ -114,9 +116,9 @@ TEST (ManifestBatch, SkipDoneRendersOnlyWhatChanged)
     for (const auto& c : cases)
     {
         c.change();
-        const auto before = sidecarFor (output).exists() ? identityOf (sidecarFor (output)) : -1;
+        const auto before = identityOf (output);
         ASSERT_EQ (run (c.target), kExitDone) << c.what;
-        EXPECT_EQ (identityOf (sidecarFor (output)) != before, c.rendered) << c.what;
+        EXPECT_EQ (identityOf (output) != before, c.rendered) << c.what;
         EXPECT_NEAR (measure (readFile (output)).integratedLufs, juce::String (c.target).getDoubleValue(), 0.1) << c.what;
     }
 }
