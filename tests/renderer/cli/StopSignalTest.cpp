@@ -16,13 +16,7 @@ struct RenderProcess
 {
     explicit RenderProcess (const juce::StringArray& args)
     {
-        std::vector<std::string> strings { TAVRIN_RENDER_BINARY, "--quiet" };
-        for (const auto& a : args)
-            strings.push_back (a.toStdString());
-        std::vector<char*> argv;
-        for (auto& s : strings)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
+        RenderCommandLine command (args);
         int fds[2];
         if (pipe (fds) != 0)
             return;
@@ -32,7 +26,7 @@ struct RenderProcess
             dup2 (fds[0], STDIN_FILENO);
             close (fds[0]);
             close (fds[1]);
-            execv (argv[0], argv.data());
+            execv (command.argv[0], command.argv.data());
             _exit (127);
         }
         close (fds[0]);
