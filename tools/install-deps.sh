@@ -16,6 +16,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     jalv jackd2 lilv-utils
     help2man dpkg-dev file
+    slurm-wlm munge
     xvfb xauth x11-utils imagemagick
 )
 if [ "${1:-}" = "--fuzz" ]; then

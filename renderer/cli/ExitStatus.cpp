@@ -1,5 +1,6 @@
 #include "cli/ExitStatus.h"
 
+#include "cli/StopSignal.h"
 #include "report/RenderResult.h"
 
 #include <iostream>
@@ -9,6 +10,11 @@ namespace tavrin::render
 void printError (const juce::String& message)
 {
     std::cerr << "tavrinq7s-render: error: " << message << std::endl;
+}
+
+void reportStopped (const juce::String& outcome)
+{
+    std::cerr << "tavrinq7s-render: stopped by " << stopSignalName() << ": " << outcome << std::endl;
 }
 
 bool reportMissedTarget (const RenderResult& result, const juce::String& name)

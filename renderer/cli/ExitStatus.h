@@ -11,10 +11,14 @@ enum ExitStatus : int
     kExitFailed = 1,         // a render failed
     kExitBadSetup = 2,       // bad command line or setup
     kExitTargetNotMet = 3,   // written, but the delivery target was not met
-    kExitOutputClosed = 4    // a stream's reader went away
+    kExitOutputClosed = 4,   // a stream's reader went away
+    kExitStopped = 5         // stopped by SIGTERM or SIGINT
 };
 
 struct RenderResult;
+
+// Prints "tavrinq7s-render: stopped by SIGTERM: <what became of the output>" on stderr.
+void reportStopped (const juce::String& outcome);
 
 // Prints "tavrinq7s-render: error: <message>" on stderr.
 void printError (const juce::String& message);

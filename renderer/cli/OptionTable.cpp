@@ -159,6 +159,28 @@ bool setRaw (RenderOptions& o, const juce::String&, const juce::String& v, juce:
     return o.raw.has_value();
 }
 
+bool setShard (RenderOptions& o, const juce::String&, const juce::String& v, juce::String& error)
+{
+    constexpr int kMaxShards = 100000;
+    const auto k = v.upToFirstOccurrenceOf ("/", false, false), n = v.fromFirstOccurrenceOf ("/", false, false);
+    const auto whole = [] (const juce::String& t) { return t.isNotEmpty() && t.length() <= 6 && t.containsOnly ("0123456789"); };
+    if (v.containsChar ('/') && whole (k) && whole (n) && k.getIntValue() < n.getIntValue() && n.getIntValue() <= kMaxShards)
+        o.shard = { k.getIntValue(), n.getIntValue() };
+    else
+        error = "--shard must be K/N with 0 <= K < N <= " + juce::String (kMaxShards) + ", got \"" + v + "\"";
+    return error.isEmpty();
+}
+
+bool setFormat (RenderOptions& o, const juce::String&, const juce::String& v, juce::String& error)
+{
+    const juce::StringArray formats { "wav", "flac", "aiff", "mp3", "m4a", "aac", "opus", "ogg" };
+    if (formats.contains (v))
+        o.outputFormat = v;
+    else
+        error = "--format must be one of " + formats.joinIntoString ("|") + ", got \"" + v + "\"";
+    return error.isEmpty();
+}
+
 bool setBits (RenderOptions& o, const juce::String&, const juce::String& v, juce::String& error)
 {
     if (v == "16")
@@ -291,6 +313,28 @@ const OptionSpec kOptions[] = {
     { "-o", nullptr, true, setPath<&RenderOptions::outputFolder>, kBatchMode, nullptr, nullptr,
       output, "-o DIR", "batch: write each processed input into DIR under its own name\n"
                         "(inputs other than WAV, AIFF and FLAC become .wav)" },
+    { "--format", nullptr, true, setFormat, kBatchMode, nullptr, "batches (-o DIR)",
+      output, "--format EXT", "batch: write every output as wav, flac, aiff, mp3, m4a, aac, opus\n"
+                              "or ogg (with -o DIR; a manifest's output names decide per row)" },
+    { "--manifest", nullptr, true, setPath<&RenderOptions::manifestPath>, kBatchMode, nullptr, "batches",
+      output, "--manifest FILE", "batch: the rows of a tab-separated file with a header line:\n"
+                                 "input and output (relative to the manifest's folder), and\n"
+                                 "optionally target, ceiling, bitrate, bits, preset, preset-file,\n"
+                                 "state, stream, block for that row. A bad row is reported with its\n"
+                                 "line number; the others are rendered" },
+    { "--shard", nullptr, true, setShard, kBatchMode, nullptr, "batches (-o DIR or --manifest)",
+      output, "--shard K/N", "batch: render only every N-th row (or input) from row K (from 0),\n"
+                             "e.g. one shard per task of a job array" },
+    { "--skip-done", nullptr, false, setFlag<&RenderOptions::skipDone>, kBatchMode, nullptr, "batches (-o DIR or --manifest)",
+      output, "--skip-done", "batch: skip a row whose output and its sidecar NAME.tavrinq7s.json\n"
+                             "match: same input (size, time, content hash), same settings, same\n"
+                             "renderer version; every delivered output gets such a sidecar" },
+    { "--summary", nullptr, true, setPath<&RenderOptions::summaryPath>, kBatchMode, nullptr, "batches (-o DIR or --manifest)",
+      output, "--summary FILE.tsv", "batch: one row per file (loudness in and out, true peak, range,\n"
+                                    "met and why not, passes, seconds) and a totals line" },
+    { "--summarize", nullptr, false, setFlag<&RenderOptions::summarize>, kEveryMode, nullptr, nullptr,
+      output, "--summarize DIR...", "print the summary of every sidecar under the folders (the\n"
+                                    "shards of a cluster job) as one table on stdout" },
     { "--jobs", nullptr, true,
       [] (RenderOptions& o, const juce::String& n, const juce::String& v, juce::String& e) { return setWholeNumber<1, kMaxJobs> (o.jobs, n, v, e); },
       kBatchMode, nullptr, "batches (-o DIR)", output, "--jobs N", "batch: render N files at once (default: one per core)" },
@@ -417,7 +461,9 @@ juce::String usageText()
              "Exit status: 0 done; 1 a render failed; 2 bad command line or setup; 3 written, but the\n"
              "delivery target was not met (too short or too quiet to measure, digital silence, or the\n"
              "pass limit reached: the pass nearest the target is written and the reason printed);\n"
-             "4 a stream's reader went away.\n";
+             "4 a stream's reader went away; 5 stopped by SIGTERM or SIGINT (a file's unfinished output\n"
+             "is removed, a batch's finished files stay; a stream ends at the block it is in, with its\n"
+             "tail flushed and its WAV header completed).\n";
 }
 
 juce::String parameterListText()

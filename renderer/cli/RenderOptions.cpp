@@ -34,6 +34,15 @@ bool takePaths (RenderOptions& o, const juce::StringArray& positional, juce::Str
                 error = "--demo writes a file, not a stream";
         }
     }
+    else if (o.manifestPath.isNotEmpty())
+    {
+        if (o.outputFolder.isNotEmpty())
+            error = "-o and --manifest cannot be combined: the manifest names each output";
+        else if (! positional.isEmpty())
+            error = "--manifest names the inputs: give no input paths";
+        else if (o.outputFormat.isNotEmpty())
+            error = "--format is for -o DIR: a manifest's output names decide the format";
+    }
     else if (o.isBatch())
     {
         o.inputPaths = positional;
@@ -54,6 +63,15 @@ bool takePaths (RenderOptions& o, const juce::StringArray& positional, juce::Str
     return error.isEmpty();
 }
 
+// A lossy output, or a manifest whose lossy rows take the bitrate.
+bool takesBitrate (const RenderOptions& o)
+{
+    if (o.manifestPath.isNotEmpty())
+        return true;
+    const auto output = o.isBatch() ? juce::File ("/a." + o.outputFormat) : resolvePath (o.outputPath);
+    return lossyFormatFor (output) != nullptr;
+}
+
 // Options that mean nothing in this mode, and values the mode cannot take.
 bool checkMode (const RenderOptions& o, const std::vector<const OptionSpec*>& given, juce::String& error)
 {
@@ -64,7 +82,7 @@ bool checkMode (const RenderOptions& o, const std::vector<const OptionSpec*>& gi
             error = refusalFor (*option, mode);
             return false;
         }
-    if (o.bitrateKbps && lossyFormatFor (resolvePath (o.outputPath)) == nullptr)
+    if (o.bitrateKbps && ! takesBitrate (o))
         error = "--bitrate needs a lossy output: " + lossyExtensions();
     else if (mode == kStreamMode && o.raw.has_value() != (o.rawRate > 0.0 && o.rawChannels > 0))
         error = o.raw ? "--raw needs --rate and --channels" : "--rate and --channels need --raw";
@@ -127,6 +145,13 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
     {
         error = "--target and --ceiling need delivery passes: drop --single-pass";
         return std::nullopt;
+    }
+    if (o.summarize)
+    {
+        o.inputPaths = positional;
+        if (positional.isEmpty())
+            error = "--summarize needs the folders to read (see --help)";
+        return error.isEmpty() ? std::optional<RenderOptions> (o) : std::nullopt;
     }
     if (positional.isEmpty() && ! o.demo && ! o.isBatch() && o.presets.saveStateFile.isNotEmpty())
         return o;

@@ -12,6 +12,13 @@
 
 namespace tavrin::render
 {
+// --shard K/N: every N-th row of a batch from row K (from 0).
+struct Shard
+{
+    int index = 0, count = 1;
+    bool owns (size_t row) const noexcept { return (int) (row % (size_t) count) == index; }
+};
+
 struct RenderOptions
 {
     bool showHelp = false;
@@ -42,10 +49,16 @@ struct RenderOptions
 
     int jobs = 0;                    // --jobs N: files rendered at once in a batch (0: one per core)
     bool pipelined = true;           // each render on three threads; off for parallel batch jobs
+    juce::String manifestPath;       // --manifest FILE: a batch's rows (TSV)
+    Shard shard;                     // --shard K/N
+    juce::String outputFormat;       // --format EXT: the outputs of an -o DIR batch ("mp3"); empty: as before
+    bool skipDone = false;           // --skip-done: rows whose output and sidecar match are not rendered again
+    juce::String summaryPath;        // --summary FILE.tsv: one row per file of the batch
+    bool summarize = false;          // --summarize DIR...: the sidecars under the folders as one summary
 
     bool alignsFile() const noexcept { return align.value_or (true); }
     bool alignsStream() const noexcept { return align.value_or (false); }
-    bool isBatch() const noexcept { return outputFolder.isNotEmpty(); }
+    bool isBatch() const noexcept { return outputFolder.isNotEmpty() || manifestPath.isNotEmpty(); }
     // Stream mode: "-" as the input or the output.
     bool isStream() const { return inputPaths.contains ("-") || outputPath == "-"; }
 };

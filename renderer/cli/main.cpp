@@ -1,6 +1,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/OptionTable.h"
 #include "cli/PresetOptions.h"
+#include "cli/StopSignal.h"
 #include "delivery/Batch.h"
 #include "delivery/FileRender.h"
 #include "stream/StreamRender.h"
@@ -32,8 +33,11 @@ int main (int argc, char** argv)
         std::cout << parameterListText();
         return kExitDone;
     }
+    if (options->summarize)
+        return runSummarize (*options);
     if (isSessionCommand (*options))
         return runSessionCommand (*options);
+    installStopHandlers();
     if (options->isStream())
         return runStream (*options);
     return options->isBatch() ? runBatch (*options) : runRender (*options);

@@ -3,13 +3,19 @@
 #include "RenderError.h"
 #include "cli/ExitStatus.h"
 #include "cli/PresetOptions.h"
+#include "cli/StopSignal.h"
 #include "delivery/Delivery.h"
+#include "delivery/FileRender.h"
+#include "delivery/Manifest.h"
+#include "delivery/Sidecar.h"
 #include "input/InputFile.h"
 #include "output/OutputPaths.h"
 #include "report/Report.h"
+#include "report/Summary.h"
 
 #include <atomic>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -18,76 +24,185 @@ namespace tavrin::render
 {
 namespace
 {
-// The folders and the session every file of the batch shares.
+// The rows, the folders and the session every row of the batch shares.
 struct BatchSetup
 {
-    juce::File outputFolder, logFolder, plotFolder;
-    std::optional<juce::MemoryBlock> session;
+    std::vector<BatchRow> rows;
+    juce::File logFolder, plotFolder;
+    std::shared_ptr<const juce::MemoryBlock> session;
 };
+
+std::shared_ptr<const juce::MemoryBlock> sharedSession (const RenderOptions& options)
+{
+    auto state = sessionStateFor (options);
+    return state ? std::make_shared<const juce::MemoryBlock> (std::move (*state)) : nullptr;
+}
 
 BatchSetup prepareBatch (const RenderOptions& options)
 {
     BatchSetup setup;
-    setup.outputFolder = existingFolder (options.outputFolder, "output");
+    if (options.manifestPath.isNotEmpty())
+        setup.rows = readManifest (resolvePath (options.manifestPath));
+    else
+        setup.rows = rowsForInputs (options.inputPaths, existingFolder (options.outputFolder, "output"), options.outputFormat);
     if (options.meterLogPath.isNotEmpty())
         setup.logFolder = existingFolder (options.meterLogPath, "meter log");
     if (options.plotPath.isNotEmpty())
         setup.plotFolder = existingFolder (options.plotPath, "plot");
     if (options.reportPath.isNotEmpty() && options.reportPath != "-")
         checkOutputPath (resolvePath (options.reportPath), nullptr, "report");
-    setup.session = sessionStateFor (options);
+    if (options.summaryPath.isNotEmpty())
+        checkOutputPath (resolvePath (options.summaryPath), nullptr, "summary");
+    setup.session = sharedSession (options);
     return setup;
 }
 
-// One input of the batch: where it writes, and what became of it.
+// One row of this shard: its options, where it writes, and what became of it.
 struct BatchFile
 {
-    BatchEntry entry;
+    BatchRow row;
+    RenderOptions options;
+    std::shared_ptr<const juce::MemoryBlock> session; // the batch's, or the row's own preset or state
     RenderTargets targets;
+    juce::var settings;
+    BatchEntry entry;
+    juce::var report;     // the render's, or the matching sidecar's for a skipped row
+    bool stopped = false, skipped = false;
+    bool clashed = false; // its output is an earlier row's
 };
 
-// Inputs are checked in order, so that a later input never overwrites the files of an earlier
-// one that can be rendered; an input that cannot be read claims no files.
-std::vector<BatchFile> claimTargets (const RenderOptions& options, const BatchSetup& setup)
+RenderTargets targetsFor (const BatchRow& row, const BatchSetup& setup)
 {
-    std::vector<BatchFile> files ((size_t) options.inputPaths.size());
-    std::set<juce::String> written;
-    for (size_t i = 0; i < files.size(); ++i)
+    RenderTargets t;
+    t.audio = row.output;
+    const auto stem = row.output.getFileNameWithoutExtension();
+    if (setup.logFolder != juce::File())
+        t.meterLog = setup.logFolder.getChildFile (stem + ".csv");
+    if (setup.plotFolder != juce::File())
+        t.plot = setup.plotFolder.getChildFile (stem + ".png");
+    return t;
+}
+
+bool namesSession (const BatchRow& row)
+{
+    for (const auto& [column, value] : row.overrides)
+        if (column == "preset" || column == "preset-file" || column == "state")
+            return true;
+    return false;
+}
+
+// The row's options, session and settings, and whether its input and output can be used. Throws RenderError.
+void prepareRow (BatchFile& f, const BatchSetup& setup)
+{
+    juce::String error;
+    if (! applyOverrides (f.options, f.row, error))
+        throw RenderError { error };
+    f.session = namesSession (f.row) ? sharedSession (f.options) : setup.session;
+    probeInput (f.row.input, f.options.audioStream);
+    checkOutputPath (f.targets.audio, &f.row.input, "output");
+    checkOutputFormat (f.targets.audio);
+    f.settings = settingsOf (f.options, f.session.get(), f.targets.audio);
+}
+
+// A failed row's sidecar, so that a summary of the folders counts it; best effort.
+void recordFailure (const BatchFile& f)
+{
+    const auto& output = f.row.output;
+    if (output == juce::File() || f.clashed || sameFile (output, f.row.input) || ! output.getParentDirectory().isDirectory())
+        return;
+    try
     {
-        const auto input = resolvePath (options.inputPaths[(int) i]);
-        auto& [entry, t] = files[i];
-        entry.input = input.getFullPathName();
-        t.audio = batchOutputFor (input, setup.outputFolder);
-        const auto stem = input.getFileNameWithoutExtension();
-        if (setup.logFolder != juce::File())
-            t.meterLog = setup.logFolder.getChildFile (stem + ".csv");
-        if (setup.plotFolder != juce::File())
-            t.plot = setup.plotFolder.getChildFile (stem + ".png");
+        writeReport (failedSidecar (f.row.input, output, f.settings, f.entry.error), sidecarFor (output).getFullPathName());
+    }
+    catch (const RenderError&)
+    {
+    }
+}
+
+// Claims the files of a row in the batch's order; returns why not when an earlier row has one.
+juce::String claim (std::set<juce::String>& written, const RenderTargets& targets)
+{
+    const juce::File files[] = { targets.audio, targets.meterLog, targets.plot };
+    for (const auto& file : files)
+        if (file != juce::File() && written.count (file.getFullPathName()) > 0)
+            return "an earlier row already writes " + file.getFullPathName();
+    for (const auto& file : files)
+        if (file != juce::File())
+            written.insert (file.getFullPathName());
+    return {};
+}
+
+// Rows claim their files in order, so that a later row never overwrites the files of an earlier
+// one. A row of this shard claims them only when it can be rendered, so an input that cannot be
+// read claims nothing; a row of another shard, which is not opened here, claims them by its paths.
+std::vector<BatchFile> claimRows (const RenderOptions& options, const BatchSetup& setup)
+{
+    std::vector<BatchFile> files;
+    std::set<juce::String> written;
+    for (size_t i = 0; i < setup.rows.size(); ++i)
+    {
+        const auto& row = setup.rows[i];
+        const auto targets = targetsFor (row, setup);
+        if (! options.shard.owns (i))
+        {
+            if (row.error.isEmpty())
+                claim (written, targets);
+            continue;
+        }
+        auto& f = files.emplace_back();
+        f.row = row;
+        f.options = options;
+        f.targets = targets;
+        f.entry.input = row.input.getFullPathName();
         try
         {
-            probeInput (input, options.audioStream);
-            checkOutputPath (t.audio, &input, "output");
-            for (const auto& target : { t.audio, t.meterLog, t.plot })
-                if (target != juce::File() && ! written.insert (target.getFullPathName()).second)
-                    throw RenderError { "an earlier input already wrote " + target.getFullPathName() };
+            if (row.error.isNotEmpty())
+                throw RenderError { row.error };
+            prepareRow (f, setup);
+            const auto clash = claim (written, targets);
+            f.clashed = clash.isNotEmpty();
+            if (f.clashed)
+                throw RenderError { clash };
         }
         catch (const RenderError& e)
         {
-            entry.error = e.message;
+            f.entry.error = e.message.startsWith (row.where()) ? e.message : row.where() + e.message;
         }
     }
+    for (const auto& f : files)
+        if (f.entry.error.isNotEmpty() && written.count (f.row.output.getFullPathName()) == 0)
+            recordFailure (f);
     return files;
 }
 
-// Renders the files on `jobs` threads. One file at a time shows its own progress; parallel jobs
-// share a line counting files, and each render then runs on a single thread.
+// Temporary files a killed run left beside the targets of this shard's rows; each folder is
+// listed once, before any render of this run starts.
+void removeLeftovers (const std::vector<BatchFile>& files)
+{
+    std::map<juce::String, juce::Array<juce::File>> hidden;
+    for (const auto& f : files)
+        for (const auto& target : { f.targets.audio, f.targets.meterLog, f.targets.plot, sidecarFor (f.targets.audio) })
+        {
+            if (target == juce::File() || ! f.entry.error.isEmpty())
+                continue;
+            const auto folder = target.getParentDirectory();
+            auto [entry, added] = hidden.try_emplace (folder.getFullPathName());
+            if (added)
+                entry->second = folder.findChildFiles (juce::File::findFiles, false, ".*_temp*");
+            for (const auto& candidate : entry->second)
+                if (PendingFile::isPendingFor (candidate, target))
+                    candidate.deleteFile();
+        }
+}
+
+// Renders the rows on `jobs` threads. One row at a time shows its own progress; parallel jobs
+// share a line counting rows, and each render then runs on a single thread.
 class BatchRun
 {
 public:
-    BatchRun (const RenderOptions& o, const BatchSetup& s, std::vector<BatchFile>& f, int jobCount)
-        : options (o), fileOptions (o), setup (s), files (f), jobs (jobCount), batchProgress (! o.quiet && jobCount > 1)
+    BatchRun (const RenderOptions& o, std::vector<BatchFile>& f, int jobCount)
+        : options (o), files (f), jobs (jobCount), batchProgress (! o.quiet && jobCount > 1)
     {
-        fileOptions.pipelined = jobs == 1;
     }
 
     void run()
@@ -95,7 +210,7 @@ public:
         if (jobs > 1)
             batchProgress.start ("batch (" + juce::String (jobs) + " at once)", (juce::int64) files.size());
         auto worker = [this] {
-            for (int i; (i = next++) < (int) files.size();)
+            for (int i; ! stopRequested() && (i = next++) < (int) files.size();)
                 renderOne ((size_t) i);
         };
         std::vector<std::thread> threads;
@@ -107,55 +222,79 @@ public:
         batchProgress.finish();
     }
 
-    int failed = 0, missed = 0;
+    int failed = 0, missed = 0, skipped = 0, stopped = 0;
 
 private:
     void renderOne (size_t i)
     {
-        auto& [entry, targets] = files[i];
-        const juce::File input (entry.input);
+        auto& f = files[i];
+        if (f.entry.error.isEmpty() && options.skipDone)
+            f.report = matchingSidecar (f.row.input, f.targets.audio, f.settings)["report"];
+        f.skipped = f.report.isObject();
+        if (f.skipped)
+            return report (f, std::nullopt);
         Progress fileProgress (! options.quiet && jobs == 1);
         fileProgress.setPrefix ("[" + juce::String (i + 1) + "/" + juce::String (files.size()) + "] ");
         std::optional<RenderResult> result;
+        const bool started = f.entry.error.isEmpty();
         try
         {
-            if (entry.error.isNotEmpty())
-                throw RenderError { entry.error };
-            auto reader = openInput (input, options.audioStream);
-            result = deliver (*reader.source, input.getFileName(), reader.lossy, targets, fileOptions,
-                              setup.session ? &*setup.session : nullptr, fileProgress, reader.tags);
-            result->inputName = input.getFullPathName();
+            if (! started)
+                throw RenderError { f.entry.error };
+            sidecarFor (f.targets.audio).deleteFile();
+            auto reader = openInput (f.row.input, f.options.audioStream);
+            result = deliver (*reader.source, f.row.input.getFileName(), reader.lossy, f.targets, f.options, f.session.get(),
+                              fileProgress, reader.tags);
+            result->inputName = f.row.input.getFullPathName();
+            f.report = reportOf (*result);
+            writeReport (deliveredSidecar (f.row.input, f.targets.audio, f.settings, f.report), sidecarFor (f.targets.audio).getFullPathName());
+        }
+        catch (const RenderStopped&)
+        {
+            f.stopped = true;
+            f.entry.error = juce::String ("stopped by ") + stopSignalName() + ": not written";
         }
         catch (const RenderError& e)
         {
-            entry.error = e.message;
+            f.entry.error = e.message.startsWith (f.row.where()) ? e.message : f.row.where() + e.message;
+            if (started)
+                recordFailure (f);
         }
-        report (entry, std::move (result), input);
+        report (f, std::move (result));
     }
 
-    void report (BatchEntry& entry, std::optional<RenderResult> result, const juce::File& input)
+    void report (BatchFile& f, std::optional<RenderResult> result)
     {
         const std::lock_guard<std::mutex> guard (outputLock);
         batchProgress.finish();
-        if (result)
+        const auto name = f.row.input.getFileName();
+        if (f.stopped)
+            ++stopped;
+        else if (f.entry.error.isNotEmpty())
         {
-            if (options.reportPath.isEmpty() && ! options.quiet)
-                std::cerr << summaryOf (*result) << std::flush;
-            if (reportMissedTarget (*result, input.getFileName()))
-                ++missed;
-            entry.result = std::move (result);
+            printError (name + ": " + f.entry.error);
+            ++failed;
+        }
+        else if (! result)
+        {
+            if (! options.quiet)
+                std::cerr << "tavrinq7s-render: " << name << ": skipped: " << f.targets.audio.getFileName()
+                          << " and its sidecar match" << std::endl;
+            ++skipped;
+            missed += (bool) f.report["delivery"]["met"] || (bool) f.report["delivery"]["singlePass"] ? 0 : 1;
         }
         else
         {
-            printError (input.getFileName() + ": " + entry.error);
-            ++failed;
+            if (options.reportPath.isEmpty() && ! options.quiet)
+                std::cerr << summaryOf (*result) << std::flush;
+            if (reportMissedTarget (*result, name))
+                ++missed;
+            f.entry.result = std::move (result);
         }
         batchProgress.update (++finished);
     }
 
     const RenderOptions& options;
-    RenderOptions fileOptions;
-    const BatchSetup& setup;
     std::vector<BatchFile>& files;
     const int jobs;
     std::mutex outputLock;
@@ -163,14 +302,47 @@ private:
     int finished = 0;
     std::atomic<int> next { 0 };
 };
-} // namespace
 
-juce::File batchOutputFor (const juce::File& input, const juce::File& folder)
+std::vector<SummaryRow> summaryRowsOf (const std::vector<BatchFile>& files)
 {
-    const auto ext = input.getFileExtension().toLowerCase();
-    const bool writable = ext == ".wav" || ext == ".aiff" || ext == ".aif" || ext == ".flac";
-    return folder.getChildFile (writable ? input.getFileName() : input.getFileNameWithoutExtension() + ".wav");
+    std::vector<SummaryRow> rows;
+    for (const auto& f : files)
+        rows.push_back ({ f.row.input.getFullPathName(), f.row.output.getFullPathName(), f.report,
+                          f.report.isObject() ? juce::String() : f.entry.error });
+    return rows;
 }
+
+void writeSummary (const juce::String& path, const juce::String& text)
+{
+    PendingFile file (resolvePath (path), "summary");
+    file.stream() << text;
+    file.commit();
+}
+
+// The report and the summary; false when one cannot be written.
+bool writeRecords (const RenderOptions& options, std::vector<BatchFile>& files)
+{
+    try
+    {
+        if (options.summaryPath.isNotEmpty())
+            writeSummary (options.summaryPath, summaryTsv (summaryRowsOf (files)));
+        if (options.reportPath.isNotEmpty())
+        {
+            std::vector<BatchEntry> entries; // what this run rendered
+            for (auto& f : files)
+                if (! f.skipped)
+                    entries.push_back (std::move (f.entry));
+            writeReport (batchReportOf (entries), options.reportPath);
+        }
+        return true;
+    }
+    catch (const RenderError& e)
+    {
+        printError (e.message);
+        return false;
+    }
+}
+} // namespace
 
 int runBatch (const RenderOptions& options)
 {
@@ -185,31 +357,49 @@ int runBatch (const RenderOptions& options)
         return kExitBadSetup;
     }
 
-    auto files = claimTargets (options, setup);
+    auto files = claimRows (options, setup);
+    removeLeftovers (files);
     const int count = (int) files.size();
-    const int jobs = std::min (count, options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency()));
-    BatchRun batch (options, setup, files, jobs);
+    const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
+    const int jobs = std::max (1, std::min (count, options.jobs > 0 ? options.jobs : cores));
+    for (auto& f : files)
+        f.options.pipelined = jobs == 1;
+    BatchRun batch (options, files, jobs);
     batch.run();
+    for (auto& f : files)
+        if (! f.report.isObject() && f.entry.error.isEmpty())
+            f.entry.error = juce::String ("stopped by ") + stopSignalName() + ": not started";
 
-    if (options.reportPath.isNotEmpty())
+    const bool recorded = writeRecords (options, files);
+    if (batch.stopped > 0 || stopRequested())
     {
-        std::vector<BatchEntry> entries;
-        for (auto& file : files)
-            entries.push_back (std::move (file.entry));
-        try
-        {
-            writeReport (batchReportOf (entries), options.reportPath);
-        }
-        catch (const RenderError& e)
-        {
-            printError (e.message);
-            return kExitFailed;
-        }
+        reportStopped (juce::String (batch.stopped) + " of " + juce::String (count)
+                       + " files stopped and not written; the finished ones stay");
+        return kExitStopped;
     }
-    if (batch.failed > 0 && ! options.quiet)
-        std::cerr << "tavrinq7s-render: " << batch.failed << " of " << count << " files failed" << std::endl;
-    if (batch.missed > 0 && ! options.quiet)
-        std::cerr << "tavrinq7s-render: " << batch.missed << " of " << count << " files missed the delivery target" << std::endl;
-    return batch.failed > 0 ? kExitFailed : (batch.missed > 0 ? kExitTargetNotMet : kExitDone);
+    if (! options.quiet)
+    {
+        if (batch.failed > 0)
+            std::cerr << "tavrinq7s-render: " << batch.failed << " of " << count << " files failed" << std::endl;
+        if (batch.missed > 0)
+            std::cerr << "tavrinq7s-render: " << batch.missed << " of " << count << " files missed the delivery target" << std::endl;
+    }
+    return ! recorded || batch.failed > 0 ? kExitFailed : (batch.missed > 0 ? kExitTargetNotMet : kExitDone);
+}
+
+int runSummarize (const RenderOptions& options)
+{
+    try
+    {
+        const auto rows = rowsFromSidecars (options.inputPaths);
+        std::cout << summaryTsv (rows) << std::flush;
+        const auto counts = countOf (rows);
+        return counts.failed > 0 ? kExitFailed : (counts.notMet > 0 ? kExitTargetNotMet : kExitDone);
+    }
+    catch (const RenderError& e)
+    {
+        printError (e.message);
+        return kExitBadSetup;
+    }
 }
 } // namespace tavrin::render

@@ -4,13 +4,15 @@
 
 namespace tavrin::render
 {
-// Renders every input into the output folder under its own name (Ogg Vorbis inputs as .wav).
-// A file that fails is reported on stderr and skipped; the others are still rendered. With
-// --meter-log and --plot naming folders, each input gets NAME.csv and NAME.png there. Returns
-// kExitDone when every file was delivered, kExitFailed when one failed, else kExitTargetNotMet
-// when one missed its delivery target.
+// Renders the rows of a batch: the inputs after -o DIR, or the rows of --manifest; with --shard
+// only every N-th of them. A row that fails is reported on stderr (with its manifest line) and
+// skipped; the others are still rendered. Every delivered output gets a sidecar, and --skip-done
+// leaves a row whose output and sidecar match. With --meter-log and --plot naming folders, each
+// output gets NAME.csv and NAME.png there. Returns kExitStopped when a stop signal came,
+// kExitFailed when a row failed, else kExitTargetNotMet when one missed its delivery target,
+// else kExitDone.
 int runBatch (const RenderOptions& options);
 
-// The output file for an input in batch mode.
-juce::File batchOutputFor (const juce::File& input, const juce::File& folder);
+// --summarize DIR...: the sidecars under the folders as one summary on stdout.
+int runSummarize (const RenderOptions& options);
 } // namespace tavrin::render

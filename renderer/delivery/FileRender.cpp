@@ -3,6 +3,7 @@
 #include "RenderError.h"
 #include "cli/ExitStatus.h"
 #include "cli/PresetOptions.h"
+#include "cli/StopSignal.h"
 #include "delivery/Delivery.h"
 #include "input/AudioFileReader.h"
 #include "input/DemoProgramme.h"
@@ -34,10 +35,7 @@ RenderTargets targetsFor (const RenderOptions& options)
 void checkTargets (const RenderTargets& targets, const juce::File* input, const RenderOptions& options)
 {
     checkOutputPath (targets.audio, input, "output");
-    juce::AudioFormatManager formats;
-    registerAudioFormats (formats);
-    if (outputFormatFor (formats, targets.audio) == nullptr)
-        checkEncoderAvailable (*lossyFormatFor (targets.audio));
+    checkOutputFormat (targets.audio);
     const std::pair<juce::File, const char*> extras[] = { { targets.meterLog, "meter log" }, { targets.plot, "plot" } };
     for (const auto& [file, what] : extras)
         if (file != juce::File())
@@ -50,6 +48,14 @@ void checkTargets (const RenderTargets& targets, const juce::File* input, const 
         checkOutputPath (resolvePath (options.reportPath), input, "report");
 }
 } // namespace
+
+void checkOutputFormat (const juce::File& output)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    if (outputFormatFor (formats, output) == nullptr)
+        checkEncoderAvailable (*lossyFormatFor (output));
+}
 
 int runRender (const RenderOptions& options)
 {
@@ -81,6 +87,11 @@ int runRender (const RenderOptions& options)
         else if (! options.quiet)
             std::cerr << summaryOf (result) << std::flush;
         return reportMissedTarget (result, inputName) ? kExitTargetNotMet : kExitDone;
+    }
+    catch (const RenderStopped&)
+    {
+        reportStopped ("nothing written");
+        return kExitStopped;
     }
     catch (const RenderError& e)
     {

@@ -2,6 +2,7 @@
 
 #include "RenderError.h"
 #include "chain/RenderChain.h"
+#include "cli/StopSignal.h"
 #include "input/AudioFileReader.h"
 #include "input/MediaFileReader.h"
 #include "output/AudioFileWriter.h"
@@ -37,6 +38,7 @@ LoudnessStats measureDecoded (const juce::File& file)
     std::vector<float> left ((size_t) kReadChunkFrames), right ((size_t) kReadChunkFrames);
     while (const int n = decoded.read (left.data(), right.data(), kReadChunkFrames))
     {
+        throwIfStopped();
         const float* channels[] = { left.data(), right.data() };
         analyser.add (channels, n);
     }
@@ -117,12 +119,13 @@ struct InputMeter
     juce::int64 rowFrames, nextRow;
 };
 
-// Reads the whole source into the chain.
+// Reads the whole source into the chain; stops with RenderStopped when a stop signal came.
 void streamThrough (const PassSetup& setup, StereoSink& entry, InputMeter& meter, juce::int64 frames, Progress& progress)
 {
     std::vector<float> left ((size_t) kReadChunkFrames), right ((size_t) kReadChunkFrames);
     for (juce::int64 position = 0; position < frames;)
     {
+        throwIfStopped();
         const int n = setup.source.read (left.data(), right.data(), kReadChunkFrames);
         if (n <= 0)
             throw RenderError { "cannot read the audio data of " + setup.inputName + ": the file ends early" };

@@ -29,6 +29,16 @@ RenderError PendingFile::cannotCreate (const juce::String& reason) const
     return { reason.isEmpty() ? message : message + ": " + reason };
 }
 
+bool PendingFile::isPendingFor (const juce::File& candidate, const juce::File& target)
+{
+    const auto name = candidate.getFileName(), ext = target.getFileExtension();
+    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
+    if (candidate.getParentDirectory() != target.getParentDirectory() || ! name.startsWith (prefix) || ! name.endsWith (ext))
+        return false;
+    const auto random = name.substring (prefix.length(), name.length() - ext.length());
+    return random.length() >= 1 && random.length() <= 8 && random.containsOnly ("0123456789abcdef");
+}
+
 void PendingFile::commit()
 {
     bool ok = false;

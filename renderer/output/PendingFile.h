@@ -43,6 +43,10 @@ public:
     // stream, or its path, must not be empty.
     void commit();
 
+    // True when `candidate` is a temporary file this class makes for `target` (".NAME_tempXXXX.EXT"):
+    // one left behind by a process that was killed before it could remove it.
+    static bool isPendingFor (const juce::File& candidate, const juce::File& target);
+
 private:
     juce::File target;
     juce::String what;

@@ -1,6 +1,7 @@
 #include "stream/StreamInput.h"
 
 #include "RenderError.h"
+#include "cli/StopSignal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +32,9 @@ size_t StreamInput::readSome (std::uint8_t* dest, size_t size)
     ssize_t n;
     do
         n = ::read (fd, dest, size);
-    while (n < 0 && errno == EINTR);
+    while (n < 0 && errno == EINTR && ! stopRequested());
+    if (n < 0 && errno == EINTR)
+        n = 0; // stopped: the input ends here
     waitingSeconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     if (n < 0)
         throw RenderError { "cannot read " + name + ": " + juce::String (std::strerror (errno)) };

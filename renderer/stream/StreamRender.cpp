@@ -4,6 +4,7 @@
 #include "chain/RenderChain.h"
 #include "cli/ExitStatus.h"
 #include "cli/PresetOptions.h"
+#include "cli/StopSignal.h"
 #include "output/OutputPaths.h"
 #include "report/MeterLog.h"
 #include "report/Report.h"
@@ -65,12 +66,13 @@ PcmFormat streamFormatFor (PcmFormat format, BitDepth bits)
     return format;
 }
 
-// Reads the stream into the chain as it arrives, measuring the input; returns the frames read.
+// Reads the stream into the chain as it arrives, measuring the input, until it ends or a stop
+// signal comes; returns the frames read.
 juce::int64 streamThrough (StreamInput& input, StereoSink& entry, LoudnessAnalyser& inputAnalyser, int blockSize)
 {
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     juce::int64 frames = 0;
-    while (const int n = input.read (left.data(), right.data(), blockSize))
+    while (const int n = stopRequested() ? 0 : input.read (left.data(), right.data(), blockSize))
     {
         const float* channels[] = { left.data(), right.data() };
         inputAnalyser.add (channels, n);
@@ -153,6 +155,11 @@ int runStream (const RenderOptions& options)
             writeReport (reportOf (result), options.reportPath);
         if (! options.quiet)
             std::cerr << streamSummaryOf (result) << std::flush;
+        if (stopRequested())
+        {
+            reportStopped ("the stream ended there, with its tail flushed");
+            return kExitStopped;
+        }
         return kExitDone;
     }
     catch (const OutputClosed&)

@@ -144,17 +144,31 @@ inline juce::AudioBuffer<float> atLoudness (juce::AudioBuffer<float> audio, doub
     return audio;
 }
 
+// The renderer binary's command line, quiet, as execv() takes it.
+struct RenderCommandLine
+{
+    explicit RenderCommandLine (const juce::StringArray& args)
+    {
+        strings = { TAVRIN_RENDER_BINARY, "--quiet" };
+        for (const auto& a : args)
+            strings.push_back (a.toStdString());
+        for (auto& s : strings)
+            argv.push_back (s.data());
+        argv.push_back (nullptr);
+    }
+    RenderCommandLine (const RenderCommandLine&) = delete;
+    RenderCommandLine& operator= (const RenderCommandLine&) = delete;
+
+    std::vector<std::string> strings;
+    std::vector<char*> argv;
+};
+
 // Runs the renderer binary, with `feed` writing its stdin when given (stdout then goes nowhere);
 // returns its peak resident memory in MB, or -1 when it failed.
 inline double peakMegabytesOfRender (const juce::StringArray& args, const std::function<void (int fd)>& feed = {})
 {
-    std::vector<std::string> strings { TAVRIN_RENDER_BINARY, "--quiet" };
-    for (const auto& a : args)
-        strings.push_back (a.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : strings)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
+    RenderCommandLine command (args);
+    auto& argv = command.argv;
 
     int input[2] = { -1, -1 };
     if (feed && pipe (input) != 0)

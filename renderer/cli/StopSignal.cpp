@@ -1,0 +1,50 @@
+#include "cli/StopSignal.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace tavrin::render
+{
+namespace
+{
+std::atomic<int> requested { 0 };
+static_assert (std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void onStopSignal (int signal)
+{
+    requested.store (signal, std::memory_order_relaxed);
+}
+} // namespace
+
+void installStopHandlers()
+{
+    // No SA_RESTART: a blocking read on a stream's input returns EINTR, and the reader sees the flag.
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction (SIGTERM, &action, nullptr);
+    sigaction (SIGINT, &action, nullptr);
+}
+
+int stopSignal() noexcept
+{
+    return requested.load (std::memory_order_relaxed);
+}
+
+const char* stopSignalName() noexcept
+{
+    return stopSignal() == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
+void throwIfStopped()
+{
+    if (stopRequested())
+        throw RenderStopped {};
+}
+
+void resetStopRequest() noexcept
+{
+    requested.store (0, std::memory_order_relaxed);
+}
+} // namespace tavrin::render
