@@ -3,6 +3,7 @@
 #include "cli/PresetOptions.h"
 #include "delivery/Batch.h"
 #include "delivery/FileRender.h"
+#include "delivery/Standards.h"
 #include "stream/StreamRender.h"
 
 #include <juce_events/juce_events.h>
@@ -30,6 +31,11 @@ int main (int argc, char** argv)
     if (options->listParams)
     {
         std::cout << parameterListText();
+        return kExitDone;
+    }
+    if (options->listStandards)
+    {
+        std::cout << standardListText();
         return kExitDone;
     }
     if (isSessionCommand (*options))
