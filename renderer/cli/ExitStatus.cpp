@@ -19,9 +19,19 @@ void reportStopped (const juce::String& outcome)
 
 bool reportMissedTarget (const RenderResult& result, const juce::String& name)
 {
-    if (result.delivery.met || result.delivery.singlePass)
+    const auto& d = result.delivery;
+    if (d.singlePass)
         return false;
-    std::cerr << "tavrinq7s-render: " << name << ": target not met: " << result.delivery.reason << std::endl;
+    if (d.met && ! d.shortTermHolds())
+    {
+        std::cerr << "tavrinq7s-render: " << name << ": short-term loudness reaches " << juce::String (d.maxShortTermLufs, 1)
+                  << " LUFS, over the " << juce::String (*d.standard->maxShortTermLufs, 1) << " LUFS " << d.standard->title
+                  << " allows" << std::endl;
+        return true;
+    }
+    if (d.met)
+        return false;
+    std::cerr << "tavrinq7s-render: " << name << (d.reachableLufs ? ": " : ": target not met: ") << d.reason << std::endl;
     return true;
 }
 } // namespace tavrin::render

@@ -1,5 +1,6 @@
 #include "cli/OptionTable.h"
 
+#include "delivery/Standards.h"
 #include "processor/ExternalParameters.h"
 
 #include <cmath>
@@ -181,6 +182,14 @@ bool setFormat (RenderOptions& o, const juce::String&, const juce::String& v, ju
     return error.isEmpty();
 }
 
+bool setStandard (RenderOptions& o, const juce::String&, const juce::String& v, juce::String& error)
+{
+    o.standard = findStandard (v);
+    if (o.standard == nullptr)
+        error = "unknown standard \"" + v + "\"; known standards: " + standardNames();
+    return o.standard != nullptr;
+}
+
 bool setBits (RenderOptions& o, const juce::String&, const juce::String& v, juce::String& error)
 {
     if (v == "16")
@@ -257,9 +266,11 @@ const SectionText kSections[numSections] = {
     { "Delivery (the default):",
       "  Each pass is measured (integrated loudness and true peak, BS.1770) and the file is\n"
       "  rendered again with a corrected loudness target and ceiling, until it lies within\n"
-      "  0.1 LU of the target with its true peak at least 0.05 dB under the ceiling (at most\n"
-      "  4 passes). A lossy output is measured decoded, after encoding. The parameters and the\n"
-      "  session state are not changed.\n",
+      "  0.1 LU of the target with its true peak at least 0.05 dB under the ceiling: up to 4\n"
+      "  passes, and up to 6 while each halves the loudness error. When the processor holds the\n"
+      "  programme (the loudness no longer follows the correction) delivery stops and says what\n"
+      "  these settings reach. A lossy output is measured decoded, after encoding. The parameters\n"
+      "  and the session state are not changed.\n",
       "" },
     { "Processing:", "", "" },
     { "Output:", "", "" },
@@ -281,6 +292,12 @@ const OptionSpec kOptions[] = {
       [] (RenderOptions& o, const juce::String& n, const juce::String& v, juce::String& e) { return setLevel (o.ceilingDbtp, kMinCeilingDbtp, kMaxCeilingDbtp, " dBTP", n, v, e); },
       kFileModes, "a stream runs one pass, as the plug-in: --target and --ceiling need delivery passes on a file", nullptr,
       delivery, "--ceiling DBTP", "delivery true-peak ceiling, -20 to 0 (default: \"True Peak dBFS\")" },
+    { "--standard", nullptr, true, setStandard, kFileModes,
+      "a stream runs one pass, as the plug-in: --standard needs delivery passes on a file", nullptr,
+      delivery, "--standard NAME", "target and ceiling of a delivery standard (see --list-standards);\n"
+                                   "--target and --ceiling override its figures" },
+    { "--list-standards", nullptr, false, setFlag<&RenderOptions::listStandards>, kEveryMode, nullptr, nullptr,
+      delivery, "--list-standards", "list the delivery standards with their figures" },
     { "--single-pass", nullptr, false, setFlag<&RenderOptions::singlePass>, kFileModes, nullptr, "files (a stream always runs one pass)",
       delivery, "--single-pass", "one pass: exactly what the plug-in produces, no correction" },
 
@@ -459,8 +476,10 @@ juce::String usageText()
     return text
            + "\n"
              "Exit status: 0 done; 1 a render failed; 2 bad command line or setup; 3 written, but the\n"
-             "delivery target was not met (too short or too quiet to measure, digital silence, or the\n"
-             "pass limit reached: the pass nearest the target is written and the reason printed);\n"
+             "delivery target was not met (too short or too quiet to measure, digital silence, the\n"
+             "processor holds the programme short of the target, or the pass limit reached: the pass\n"
+             "nearest the target is written and the reason printed), or above the short-term maximum\n"
+             "of the --standard;\n"
              "4 a stream's reader went away; 5 stopped by SIGTERM or SIGINT (a file's unfinished output\n"
              "is removed, a batch's finished files stay; a stream ends at the block it is in, with its\n"
              "tail flushed and its WAV header completed).\n";

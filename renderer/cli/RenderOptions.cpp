@@ -139,7 +139,7 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
         given.push_back (option);
     }
 
-    if (o.showHelp || o.listParams || o.presets.listPresets || o.presets.printState)
+    if (o.showHelp || o.listParams || o.listStandards || o.presets.listPresets || o.presets.printState)
         return o;
     if (o.singlePass && (o.targetLufs || o.ceilingDbtp))
     {

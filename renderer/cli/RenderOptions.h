@@ -12,6 +12,8 @@
 
 namespace tavrin::render
 {
+struct DeliveryStandard;
+
 // --shard K/N: every N-th row of a batch from row K (from 0).
 struct Shard
 {
@@ -23,6 +25,7 @@ struct RenderOptions
 {
     bool showHelp = false;
     bool listParams = false;
+    bool listStandards = false;
     bool demo = false;
     int blockSize = 512;
     bool nativeRate = false;         // --native-rate: run at the file's rate instead of converting to 48 kHz
@@ -31,6 +34,7 @@ struct RenderOptions
     bool singlePass = false;         // --single-pass: the plug-in's own output, no delivery passes
     std::optional<double> targetLufs;  // --target: delivery loudness (default: "LUFS Target")
     std::optional<double> ceilingDbtp; // --ceiling: delivery true-peak ceiling (default: "True Peak dBFS")
+    const DeliveryStandard* standard = nullptr; // --standard: target and ceiling by name, under --target/--ceiling
     BitDepth bitDepth = BitDepth::sameAsInput;
     std::optional<int> bitrateKbps;  // --bitrate: a lossy output's (default: the format's)
     int audioStream = -1;            // --stream N: the input's audio stream, 0 the first (default: the first)

@@ -4,6 +4,7 @@
 #include "cli/StopSignal.h"
 #include "delivery/Batch.h"
 #include "delivery/FileRender.h"
+#include "delivery/Standards.h"
 #include "stream/StreamRender.h"
 
 #include <juce_events/juce_events.h>
@@ -35,6 +36,11 @@ int main (int argc, char** argv)
     }
     if (options->summarize)
         return runSummarize (*options);
+    if (options->listStandards)
+    {
+        std::cout << standardListText();
+        return kExitDone;
+    }
     if (isSessionCommand (*options))
         return runSessionCommand (*options);
     installStopHandlers();

@@ -27,30 +27,40 @@ juce::String reasonForMiss (const DeliveryOutcome& delivery)
 }
 } // namespace
 
+DeliveryOutcome outcomeFor (const RenderOptions& options, const DeliveryGoal& parameters)
+{
+    DeliveryOutcome delivery;
+    delivery.singlePass = options.singlePass;
+    delivery.standard = options.standard;
+    const auto* s = options.standard;
+    delivery.goal.targetLufs = options.targetLufs.value_or (s != nullptr ? s->targetLufs : parameters.targetLufs);
+    delivery.goal.ceilingDbtp = options.ceilingDbtp.value_or (s != nullptr ? s->ceilingDbtp : parameters.ceilingDbtp);
+    delivery.targetOverridden = s != nullptr && options.targetLufs.has_value();
+    delivery.ceilingOverridden = s != nullptr && options.ceilingDbtp.has_value();
+    return delivery;
+}
+
 RenderResult deliver (StereoSource& source, const juce::String& inputName, bool inputLossy, const RenderTargets& targets,
                       const RenderOptions& options, const juce::MemoryBlock* sessionState, Progress& progress,
                       const MediaTags& tags)
 {
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
     PassSetup setup { source, inputName, inputLossy, targets, options, sessionState };
     setup.tags = tags;
 
-    // The goal: the command line's, else the loudness target and ceiling in force.
     const auto parameters = goalInForce (readSettings (*makeProcessor (options, sessionState)));
-    DeliveryOutcome delivery;
-    delivery.singlePass = options.singlePass;
-    delivery.goal.targetLufs = options.targetLufs.value_or (parameters.targetLufs);
-    delivery.goal.ceilingDbtp = options.ceilingDbtp.value_or (parameters.ceilingDbtp);
+    auto delivery = outcomeFor (options, parameters);
     setup.plotTargetLufs = delivery.goal.targetLufs;
+    setup.meterLogNote = standardText (delivery);
 
     auto trims = asHeld (options.singlePass ? DeliveryPass {} : firstTrims (delivery.goal, parameters));
-    const int passLimit = options.singlePass ? 1 : kMaxPasses;
     std::optional<PassRun> delivered;
-    double wallSeconds = 0.0;
-    for (int pass = 1; pass <= passLimit; ++pass)
+    double processingSeconds = 0.0;
+    for (int pass = 1;; ++pass)
     {
         const auto label = pass == 1 ? inputName : inputName + " (pass " + juce::String (pass) + ")";
         auto run = renderPass (setup, { (float) trims.loudnessTrimDb, (float) trims.ceilingTrimDb }, label, progress);
-        wallSeconds += run.result.wallSeconds;
+        processingSeconds += run.result.wallSeconds;
 
         auto measured = trims;
         measured.integratedLufs = run.result.output.integratedLufs;
@@ -62,7 +72,7 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
             delivered = std::move (run);
             delivery.deliveredPass = delivery.passes.size() - 1;
         }
-        if (deliveryMet (measured, delivery.goal))
+        if (options.singlePass)
             break;
         if (pass == 1)
             if (auto reason = unreachableReason (measured, delivered->result.input, delivered->result.durationSeconds()))
@@ -70,7 +80,14 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
                 delivery.reason = *reason;
                 break;
             }
-        if (pass == passLimit)
+        const auto verdict = searchVerdict (delivery.passes, delivery.goal);
+        if (verdict == SearchVerdict::flat)
+        {
+            const auto& nearest = delivery.passes[bestPass (delivery.passes, delivery.goal)];
+            delivery.reachableLufs = nearest.integratedLufs;
+            delivery.reason = reachableReason (nearest, delivery.goal);
+        }
+        if (verdict != SearchVerdict::goOn)
             break;
         const auto next = asHeld (nextTrims (delivery.passes, delivery.goal, parameters));
         if (next.loudnessTrimDb == trims.loudnessTrimDb && next.ceilingTrimDb == trims.ceilingTrimDb)
@@ -79,11 +96,13 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
     }
 
     delivery.met = deliveryMet (delivery.passes[delivery.deliveredPass], delivery.goal);
+    delivery.maxShortTermLufs = delivered->result.readouts.maxShortTermLufs;
     delivery.reason = reasonForMiss (delivery);
     auto result = std::move (delivered->result);
-    result.wallSeconds = wallSeconds;
-    result.delivery = std::move (delivery);
+    result.wallSeconds = processingSeconds;
     delivered->files.commit();
+    delivery.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    result.delivery = std::move (delivery);
     return result;
 }
 } // namespace tavrin::render

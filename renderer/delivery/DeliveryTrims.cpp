@@ -159,15 +159,21 @@ DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryG
         next.loudnessTrimDb = std::clamp (last.loudnessTrimDb + step, -kMaxTrimDb, kMaxTrimDb);
     }
 
-    // The largest overshoot of the true peak over the model's ceiling while the limiter worked,
-    // grown by how much harder the next pass drives it.
+    // The overshoot of the true peak over the model's ceiling in the newest pass the limiter worked
+    // in, grown by how much harder the next pass drives it.
     double overshoot = kTypicalOvershootDb;
-    for (const auto& p : passes)
-        if (std::isfinite (p.truePeakDbtp) && limiterWorking (p, parameters))
-            overshoot = std::max (overshoot, p.truePeakDbtp - modelCeiling (p, parameters)
-                                                 + kOvershootGrowthPerDb * std::max (0.0, next.loudnessTrimDb - p.loudnessTrimDb));
+    const auto working = std::find_if (passes.rbegin(), passes.rend(), [&parameters] (const DeliveryPass& p) {
+        return std::isfinite (p.truePeakDbtp) && limiterWorking (p, parameters);
+    });
+    if (working != passes.rend())
+        overshoot = std::max (overshoot, working->truePeakDbtp - modelCeiling (*working, parameters)
+                                             + kOvershootGrowthPerDb * std::max (0.0, next.loudnessTrimDb - working->loudnessTrimDb));
     const double aim = goal.ceilingDbtp - kTruePeakMarginDb - kCeilingAimDb;
-    double ceilingTrim = std::min (last.ceilingTrimDb, aim - overshoot - parameters.ceilingDbtp);
+    // Raised again only while the loudness falls short with the peak within the ceiling, so that
+    // passes do not swing between the two.
+    const bool roomToRaise = ceilingMet (last, goal) && last.integratedLufs < goal.targetLufs - kLoudnessToleranceLu;
+    const double wanted = aim - overshoot - parameters.ceilingDbtp;
+    double ceilingTrim = roomToRaise ? wanted : std::min (last.ceilingTrimDb, wanted);
     if (! ceilingMet (last, goal))
         ceilingTrim = std::min (ceilingTrim, last.ceilingTrimDb - (last.truePeakDbtp - aim));
     next.ceilingTrimDb = std::max (-kMaxTrimDb, ceilingTrim);
@@ -191,6 +197,48 @@ size_t bestPass (const std::vector<DeliveryPass>& passes, const DeliveryGoal& go
     return best;
 }
 
+namespace
+{
+double loudnessError (const DeliveryPass& p, const DeliveryGoal& goal)
+{
+    return std::abs (p.integratedLufs - goal.targetLufs);
+}
+
+// The last two passes' trims moved the loudness toward the target by less than kFlatResponse per dB.
+bool responseFlat (const DeliveryPass& before, const DeliveryPass& last, const DeliveryGoal& goal)
+{
+    constexpr double kMinTrimStepDb = 0.5; // smaller steps say too little about the slope
+    const double trimStep = last.loudnessTrimDb - before.loudnessTrimDb;
+    if (! std::isfinite (before.integratedLufs) || ! std::isfinite (last.integratedLufs) || std::abs (trimStep) < kMinTrimStepDb)
+        return false;
+    const bool towardTarget = (trimStep > 0.0) == (goal.targetLufs > before.integratedLufs);
+    return towardTarget && (last.integratedLufs - before.integratedLufs) / trimStep < kFlatResponse;
+}
+} // namespace
+
+SearchVerdict searchVerdict (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal)
+{
+    const auto& last = passes.back();
+    if (deliveryMet (last, goal))
+        return SearchVerdict::met;
+    const size_t count = passes.size();
+    if (count >= 2 && ! loudnessMet (last, goal) && responseFlat (passes[count - 2], last, goal))
+        return SearchVerdict::flat;
+    if (count >= (size_t) kMaxPasses)
+        return SearchVerdict::converged;
+    if (count >= (size_t) kUsualPasses && ! (loudnessError (last, goal) <= 0.5 * loudnessError (passes[count - 2], goal)))
+        return SearchVerdict::converged;
+    return SearchVerdict::goOn;
+}
+
+juce::String reachableReason (const DeliveryPass& pass, const DeliveryGoal& goal)
+{
+    const bool below = pass.integratedLufs < goal.targetLufs;
+    return (below ? "reaches at most " : "goes no lower than ") + db (pass.integratedLufs) + " LUFS at "
+           + db (goal.ceilingDbtp) + " dBTP with these settings (target " + db (goal.targetLufs) + "); "
+           + (below ? "a higher Drive or Density, or a lower target, gets closer" : "a higher target gets closer");
+}
+
 juce::String missedReason (const DeliveryPass& pass, const DeliveryGoal& goal, int passCount)
 {
     juce::StringArray misses;
@@ -201,5 +249,20 @@ juce::String missedReason (const DeliveryPass& pass, const DeliveryGoal& goal, i
     const auto why = passCount >= kMaxPasses ? "pass limit reached (" + juce::String (passCount) + " passes)"
                                               : "no further correction after " + juce::String (passCount) + " passes";
     return why + ": " + misses.joinIntoString (", ");
+}
+
+juce::String standardText (const DeliveryOutcome& d)
+{
+    if (d.standard == nullptr)
+        return {};
+    auto text = juce::String (d.standard->title) + " (" + db (d.standard->targetLufs) + " LUFS, " + db (d.standard->ceilingDbtp) + " dBTP";
+    if (d.standard->maxShortTermLufs)
+        text << ", short-term at most " << db (*d.standard->maxShortTermLufs) << " LUFS";
+    text << ")";
+    if (d.targetOverridden)
+        text << ", target " << db (d.goal.targetLufs) << " LUFS from --target";
+    if (d.ceilingOverridden)
+        text << ", ceiling " << db (d.goal.ceilingDbtp) << " dBTP from --ceiling";
+    return text;
 }
 } // namespace tavrin::render

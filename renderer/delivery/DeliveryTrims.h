@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chain/ProcessorSettings.h"
+#include "delivery/Standards.h"
 #include "report/LoudnessAnalyser.h"
 
 #include <juce_core/juce_core.h>
@@ -24,7 +25,13 @@ DeliveryGoal goalInForce (const ProcessorSettings& settings);
 
 constexpr double kLoudnessToleranceLu = 0.1;
 constexpr double kTruePeakMarginDb = 0.05;
-constexpr int kMaxPasses = 4;
+// Passes 1 to kUsualPasses run while the goal is missed; further ones, up to kMaxPasses, only while
+// each at least halves the loudness error of the one before.
+constexpr int kUsualPasses = 4;
+constexpr int kMaxPasses = 6;
+// A loudness response flatter than this, in LU per dB of trim over the last two trims, means the
+// processor holds the programme: further trims cannot move it.
+constexpr double kFlatResponse = 0.05;
 
 // One render of the whole programme: the trims it ran with and what its output measured.
 struct DeliveryPass
@@ -65,8 +72,22 @@ DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryG
 // before one above it (the smaller overshoot first), then the smaller loudness error.
 size_t bestPass (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal);
 
+// Where the search stands after the passes so far.
+enum class SearchVerdict
+{
+    goOn,      // render another pass
+    met,       // the newest pass meets the goal
+    flat,      // the loudness no longer follows the trim: the processor holds the programme
+    converged  // the pass limit, or the passes after the usual ones stopped halving the error
+};
+
+SearchVerdict searchVerdict (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal);
+
 // One line on why the delivered pass misses the goal.
 juce::String missedReason (const DeliveryPass& pass, const DeliveryGoal& goal, int passCount);
+
+// One line on what the processor reaches when it holds the programme short of the target.
+juce::String reachableReason (const DeliveryPass& pass, const DeliveryGoal& goal);
 
 // What delivery did: every pass, the one written, and whether it meets the goal (else why not).
 struct DeliveryOutcome
@@ -77,5 +98,20 @@ struct DeliveryOutcome
     size_t deliveredPass = 0;
     bool met = false;
     juce::String reason; // empty when met
+    std::optional<double> reachableLufs; // when the processor holds the programme short of the target
+    double wallSeconds = 0.0;            // the whole delivery, beside the passes' processing time
+
+    const DeliveryStandard* standard = nullptr; // --standard
+    bool targetOverridden = false, ceilingOverridden = false; // by --target, --ceiling
+    double maxShortTermLufs = 0.0;       // the delivered output's, checked when the standard limits it
+
+    bool shortTermHolds() const noexcept
+    {
+        return standard == nullptr || ! standard->maxShortTermLufs || ! (maxShortTermLufs > *standard->maxShortTermLufs);
+    }
 };
+
+// "EBU R 128 s1 (-23 LUFS, -1 dBTP), target -20 LUFS from --target": the standard in force and what
+// the command line changed; empty without one.
+juce::String standardText (const DeliveryOutcome& delivery);
 } // namespace tavrin::render

@@ -169,7 +169,7 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
     MeterReadings readings (result.processingRate, framesAt (result, result.processingRate), result.alignmentFrames);
     if (targets.meterLog != juce::File())
     {
-        run.files.meterLog = std::make_unique<MeterLog> (targets.meterLog);
+        run.files.meterLog = std::make_unique<MeterLog> (targets.meterLog, MeterLog::Mode::pending, setup.meterLogNote);
         readings.addListener ([log = run.files.meterLog.get()] (const MeterRow& row) { log->write (row); });
     }
     std::optional<LoudnessPlot> plot;

@@ -27,11 +27,13 @@ std::unique_ptr<juce::FileOutputStream> openLive (const juce::File& target)
 }
 } // namespace
 
-MeterLog::MeterLog (const juce::File& target, Mode mode)
+MeterLog::MeterLog (const juce::File& target, Mode mode, const juce::String& note)
     : pending (mode == Mode::pending ? std::make_unique<PendingFile> (target, "meter log") : nullptr),
       live (mode == Mode::live ? openLive (target) : nullptr),
       stream (pending ? pending->stream() : *live)
 {
+    if (note.isNotEmpty())
+        stream << "# standard: " << note << "\n";
     stream << MeterReadings::columnNames().joinIntoString (",") << "\n";
     stream.flush();
 }

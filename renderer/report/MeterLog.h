@@ -18,7 +18,8 @@ public:
         live
     };
 
-    explicit MeterLog (const juce::File& target, Mode mode = Mode::pending);
+    // `note`, when not empty, goes above the header as a "# " comment line.
+    explicit MeterLog (const juce::File& target, Mode mode = Mode::pending, const juce::String& note = {});
 
     void write (const MeterRow& row);
     void commit();

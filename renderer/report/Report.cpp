@@ -109,6 +109,17 @@ juce::String codecHint (const RenderResult& r)
            + codecChoiceName (choice) + "\" (--set CODEC=" + juce::String (choice) + ")\n";
 }
 
+// "  standard: EBU R 128 s1 (...); short-term max -19.2 LUFS: holds"; empty without a standard.
+juce::String standardLine (const DeliveryOutcome& d)
+{
+    if (d.standard == nullptr)
+        return {};
+    auto line = "  standard: " + standardText (d);
+    if (d.standard->maxShortTermLufs)
+        line << "; short-term max " << lufsText (d.maxShortTermLufs, "LUFS") << (d.shortTermHolds() ? ": holds" : ": over its maximum");
+    return line + "\n";
+}
+
 juce::var deliveryOf (const DeliveryOutcome& d, const Encoding& encoding)
 {
     juce::Array<juce::var> passes;
@@ -122,14 +133,28 @@ juce::var deliveryOf (const DeliveryOutcome& d, const Encoding& encoding)
         passes.add (o);
     }
     auto* o = new juce::DynamicObject();
+    o->setProperty ("standard", d.standard != nullptr ? juce::var (d.standard->title) : juce::var());
     o->setProperty ("targetLufs", measured (d.goal.targetLufs));
     o->setProperty ("ceilingDbtp", measured (d.goal.ceilingDbtp));
+    if (d.standard != nullptr)
+    {
+        o->setProperty ("targetOverridden", d.targetOverridden);
+        o->setProperty ("ceilingOverridden", d.ceilingOverridden);
+    }
+    if (d.standard != nullptr && d.standard->maxShortTermLufs)
+    {
+        o->setProperty ("maxShortTermLimitLufs", measured (*d.standard->maxShortTermLufs));
+        o->setProperty ("maxShortTermLufs", measured (d.maxShortTermLufs, 1));
+        o->setProperty ("shortTermHolds", d.shortTermHolds());
+    }
     o->setProperty ("singlePass", d.singlePass);
     o->setProperty ("met", d.met);
     o->setProperty ("reason", d.met ? juce::var() : juce::var (d.reason));
+    o->setProperty ("reachableLufs", d.reachableLufs ? measured (*d.reachableLufs) : juce::var());
     o->setProperty ("deliveredPass", (int) d.deliveredPass + 1);
     o->setProperty ("measuredAfterEncoding", encoding.isLossy() ? juce::var (encoding.describe()) : juce::var());
     o->setProperty ("passes", passes);
+    o->setProperty ("wallSeconds", measured (d.wallSeconds, 3));
     return o;
 }
 } // namespace
@@ -237,7 +262,7 @@ juce::String summaryOf (const RenderResult& r)
          << (d.deliveredPass + 1 < passes ? " (pass " + juce::String ((int) d.deliveredPass + 1) + " written)" : juce::String())
          << ", range " << lufsText (r.output.loudnessRangeLu, "LU")
          << (r.encoding.isLossy() ? ", measured decoded after " + r.encoding.describe() : juce::String()) << "\n"
-         << codecHint (r);
+         << standardLine (d) << codecHint (r);
     return text;
 }
 

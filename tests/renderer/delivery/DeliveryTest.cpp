@@ -50,6 +50,21 @@ juce::AudioBuffer<float> music (int seconds, float level)
     return b;
 }
 
+// Noise, tilted towards the lows and pushed into hard clipping: little crest left for the
+// processor to give.
+juce::AudioBuffer<float> denseNoise (int seconds)
+{
+    auto b = noise (2, seconds * kFs, 4.0f);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* x = b.getWritePointer (ch);
+        float low = 0.0f;
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            x[i] = std::clamp (low += 0.1f * (x[i] - low), -0.5f, 0.5f);
+    }
+    return b;
+}
+
 juce::AudioBuffer<float> monoOf (const juce::AudioBuffer<float>& stereo)
 {
     juce::AudioBuffer<float> m (1, stereo.getNumSamples());
@@ -114,6 +129,45 @@ TEST (DeliveryPlan, BestPassPrefersMetThenWithinTheCeilingThenNearest)
     EXPECT_TRUE (ceilingMet (pass (0, 0, -kInf, -kInf), goal));
 }
 
+// Whether to render again, from the loudness the passes measured against their trims.
+TEST (DeliveryPlan, SearchStopsWhenMetFlatOrNoLongerHalvingTheError)
+{
+    const DeliveryGoal goal { -10.0, -1.0 };
+    struct Case
+    {
+        const char* what;
+        std::vector<DeliveryPass> passes;
+        SearchVerdict verdict;
+    };
+    const Case cases[] = {
+        { "met", { pass (6, 0, -13.0, -1.2), pass (10, 0, -10.05, -1.2) }, SearchVerdict::met },
+        { "first pass short", { pass (6, 0, -13.1, -1.2) }, SearchVerdict::goOn },
+        { "flat: 0.02 LU per dB", { pass (6, 0, -13.1, -1.2), pass (10.4, 0, -13.0, -1.2) }, SearchVerdict::flat },
+        { "flat when trimming down", { pass (-6, 0, -8.0, -1.2), pass (-10, 0, -8.1, -1.2) }, SearchVerdict::flat },
+        { "slow but moving: 0.3 LU per dB", { pass (6, 0, -13.1, -1.2), pass (10.4, 0, -11.8, -1.2) }, SearchVerdict::goOn },
+        { "converging", { pass (6, 0, -12.0, -1.2), pass (8.9, 0, -10.3, -1.2) }, SearchVerdict::goOn },
+        { "overshooting", { pass (6, 0, -12.0, -1.2), pass (9, 0, -9.5, -1.2) }, SearchVerdict::goOn },
+        { "step too small to judge", { pass (6, 0, -10.3, -1.2), pass (6.2, 0, -10.3, -1.2) }, SearchVerdict::goOn },
+        { "loudness met, peak over: not flat", { pass (6, 0, -10.5, -0.8), pass (7, 0, -10.0, -0.8) }, SearchVerdict::goOn },
+        { "fourth pass halves the error",
+          { pass (6, 0, -12.0, -1.2), pass (8, 0, -11.0, -1.2), pass (9, 0, -10.6, -1.2), pass (10, 0, -10.25, -1.2) },
+          SearchVerdict::goOn },
+        { "fourth pass does not halve the error",
+          { pass (6, 0, -12.0, -1.2), pass (8, 0, -11.0, -1.2), pass (9, 0, -10.4, -1.2), pass (10, 0, -10.25, -1.2) },
+          SearchVerdict::converged },
+        { "sixth pass is the last",
+          { pass (6, 0, -12, -1.2), pass (7, 0, -11, -1.2), pass (8, 0, -10.8, -1.2), pass (9, 0, -10.6, -1.2),
+            pass (9.5, 0, -10.3, -1.2), pass (9.8, 0, -10.14, -1.2) },
+          SearchVerdict::converged },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (searchVerdict (c.passes, goal), c.verdict) << c.what;
+
+    EXPECT_EQ (reachableReason (pass (10, 0, -13.1, -1.2), goal),
+               "reaches at most -13.1 LUFS at -1.0 dBTP with these settings (target -10.0); a higher Drive or Density, "
+               "or a lower target, gets closer");
+}
+
 TEST (DeliveryPlan, UnreachableWhenTheFirstPassCannotBeMeasured)
 {
     LoudnessStats silent { -kInf, -kInf, -kInf, -kInf };
@@ -141,6 +195,8 @@ TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
         { "speech", atLoudness (speech (20, 0.25f), -20.0), {}, -16.0, -1.0 },
         { "music", atLoudness (music (20, 0.5f), -11.0), { "--target", "-23", "--ceiling", "-2" }, -23.0, -2.0 },
         { "mono speech", atLoudness (monoOf (speech (20, 0.25f)), -20.0), { "--target", "-10" }, -10.0, -1.0 },
+        { "mono speech at -10/-2", atLoudness (monoOf (speech (20, 0.25f)), -12.0), { "--target", "-10", "--ceiling", "-2" },
+          -10.0, -2.0 },
         // 48 kHz material labelled 44.1 kHz: speech a little lower in pitch, at a rate that is converted.
         { "speech at 44.1 kHz", atLoudness (speech (20, 0.25f), -24.0, 44100.0), { "--ceiling", "-2" }, -16.0, -2.0, 44100.0 },
     };
@@ -174,6 +230,34 @@ TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
         std::cout << c.name << ": " << stats.integratedLufs << " LUFS, " << stats.truePeakDbtp << " dBTP (soxr 4x "
                   << peak << "), " << passes->size() << " passes" << std::endl;
     }
+}
+
+// Programme so dense that the processor holds it short of the target: delivery stops once the
+// trim no longer moves it, writes the nearest pass and says what these settings reach.
+TEST (Delivery, HeldProgrammeStopsWithWhatItReaches)
+{
+    ScratchFolder dir ("held");
+    const auto in = dir / "dense.wav";
+    const auto out = dir / "out.wav";
+    const auto report = dir / "report.json";
+    writeFile (in, denseNoise (20), kFs, 24);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (runCommand ({ "--target", "-5", "--ceiling", "-1", "--report", report.getFullPathName(), in.getFullPathName(),
+                             out.getFullPathName() }), kExitTargetNotMet);
+    const auto stderrText = juce::String (testing::internal::GetCapturedStderr());
+
+    const auto delivery = readJson (report)["delivery"];
+    EXPECT_LE (delivery["passes"].getArray()->size(), 3);
+    const double reachable = delivery["reachableLufs"];
+    const auto written = measure (readFile (out));
+    EXPECT_NEAR (written.integratedLufs, reachable, 0.01);
+    EXPECT_LT (reachable, -5.0 - kLoudnessToleranceLu);
+    EXPECT_LE (written.truePeakDbtp, -1.0);
+    const auto line = "tavrinq7s-render: dense.wav: reaches at most " + juce::String (reachable, 1)
+                      + " LUFS at -1.0 dBTP with these settings (target -5.0); a higher Drive or Density, or a lower "
+                        "target, gets closer\n";
+    EXPECT_EQ (stderrText, line);
+    EXPECT_EQ (delivery["reason"].toString() + "\n", line.fromFirstOccurrenceOf ("dense.wav: ", false, false));
 }
 
 // Programme that cannot be measured is still written, once, with status 3 and the reason.
