@@ -80,7 +80,8 @@ juce::int64 streamThrough (StreamInput& input, StereoSink& entry, LoudnessAnalys
     return frames;
 }
 
-RenderResult stream (const RenderOptions& options)
+// Streams the input through; `cutShort` says why the input ended early, if it did.
+RenderResult stream (const RenderOptions& options, juce::String& cutShort)
 {
     const auto session = sessionStateFor (options);
     const Descriptor inFd (options.inputPaths[0], false);
@@ -121,6 +122,7 @@ RenderResult stream (const RenderOptions& options)
     LoudnessAnalyser inputAnalyser (result.channels, result.sampleRate);
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     result.frames = streamThrough (input, chain.entry(), inputAnalyser, options.blockSize);
+    cutShort = input.getCutShort();
     readings.setProgrammeFrames (result.framesAt (result.processingRate));
     chain.entry().finish();
     output.finish();
@@ -148,11 +150,18 @@ int runStream (const RenderOptions& options)
     {
         if (options.reportPath.isNotEmpty() && options.reportPath != "-")
             checkOutputPath (resolvePath (options.reportPath), nullptr, "report");
-        const auto result = stream (options);
+        juce::String cutShort;
+        const auto result = stream (options, cutShort);
         if (options.reportPath.isNotEmpty())
             writeReport (reportOf (result), options.reportPath);
         if (! options.quiet)
             std::cerr << streamSummaryOf (result) << std::flush;
+        // What arrived was processed and flushed; the status says the input was cut.
+        if (cutShort.isNotEmpty())
+        {
+            printError (cutShort);
+            return kExitFailed;
+        }
         return kExitDone;
     }
     catch (const OutputClosed&)
