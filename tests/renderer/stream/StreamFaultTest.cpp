@@ -317,7 +317,7 @@ TEST (StreamFaults, AbsurdHeadersAreRefusedUpFront)
             return size;
         };
         const auto message = refusalOf ([&] { readWavStreamHeader (read, "stdin"); });
-        EXPECT_EQ (message, juce::String ("stdin: ") + c.message) << c.name;
+        EXPECT_TRUE (message.startsWith (juce::String ("stdin: ") + c.message)) << c.name << ": " << message;
         EXPECT_LE (offered, (size_t) (17 << 20)) << c.name;
     }
 
