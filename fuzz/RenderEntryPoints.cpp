@@ -81,7 +81,7 @@ juce::String checkStreamBlock (const render::PcmFormat& format, const float* lef
 {
     for (int i = 0; i < frames; ++i)
     {
-        if (format.channels == 1 && left[i] != right[i])
+        if (format.channels == 1 && std::memcmp (left + i, right + i, sizeof (float)) != 0) // NaNs too
             return "a mono stream read as two different channels";
         if (format.encoding != render::PcmEncoding::f32 && (std::abs (left[i]) > 1.0f || std::abs (right[i]) > 1.0f))
             return "an integer sample beyond full scale";

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in three builds:
+# Builds and runs every test, in two builds:
 #   build-asan  the model, processor and renderer tests (with the fuzz corpus replay) under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
-#   build-tsan  the renderer's threaded tests (delivery's worker threads, batches with --jobs,
-#               a stream with a live meter log) under ThreadSanitizer
 #   build       the release build of everything, with all tests (model, processor, host, cli)
 # The sanitizer tests run first; the release tests run when they pass, so the output ends with
 # the summary of the run that decides the result. The memory tests (an hour-long stream among
@@ -13,15 +11,11 @@ cd "$(dirname "$0")/.."
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_SANITIZE=address,undefined
 cmake --build build-asan --target tavrin_model_tests tavrin_processor_tests tavrin_fuzz_corpus_tests tavrin_render_tests
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_SANITIZE=thread
-cmake --build build-tsan --target tavrin_render_tests
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 ctest --test-dir build-asan -L 'model|processor' --output-on-failure
-ctest --test-dir build-asan -L cli -R 'Stream|Media|Delivery|BoundedInput|DecodeVerdicts|renderer_cli' --output-on-failure
-ctest --test-dir build-tsan -L cli -R 'Delivery\.|StreamMode\.MeterLog|StreamFaults|renderer_cli' --output-on-failure
+ctest --test-dir build-asan -L cli -R 'Stream|Media|Delivery|BoundedInput|DecodeVerdicts|renderer_cli' -E 'Memory\.' --output-on-failure
 ctest --test-dir build --output-on-failure

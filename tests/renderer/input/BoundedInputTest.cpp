@@ -73,10 +73,11 @@ TEST (BoundedInput, AbsurdDeclarationsAreRefusedOrClamped)
         { "65535 channels", wavFile (65535, 48000, 1), -1, "unsupported channel count 65535", 0 },
         { "65535 channels, FFmpeg", wavFile (65535, 48000, 1), 0, "unsupported channel count 65535", 0 },
         { "200 channels", wavFile (200, 48000, 10), -1, "unsupported channel count 200", 0 },
-        { "4 GHz", wavFile (2, 0xffffffffu, 100), -1, "invalid sample rate 4294967295", 0 },
+        { "4 GHz", wavFile (2, 0xffffffffu, 100), -1, "not a valid WAV", 0 },
         { "4 GHz, FFmpeg", wavFile (2, 0xffffffffu, 100), 0, "cannot read", 0 },
-        { "rate 0", wavFile (2, 0, 100), -1, "invalid sample rate 0", 0 },
-        { "RF64 length near 2^64", rf64File (1000, ~0ull - 64, ~0ull >> 3), -1, "", 1000 },
+        { "rate 0", wavFile (2, 0, 100), -1, "not a valid WAV", 0 },
+        { "RF64 length near 2^64", rf64File (1000, ~0ull - 64, ~0ull >> 3), -1, "unknown length", 0 },
+        { "RF64 length of 1 TB", rf64File (1000, 1ull << 40, 1ull << 38), -1, "", 1000 },
     };
     for (const auto& c : cases)
     {
