@@ -2,8 +2,7 @@
 # Builds and runs every test, in two builds:
 #   build-asan  the model and processor tests (with the fuzz corpus replay) under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
-#   build       the release build of everything, with all tests (model, processor, host, cli, and
-#               cluster: a job array on a one-node Slurm cluster, which needs root)
+#   build       the release build of everything, with all tests (model, processor, host, cli)
 # The sanitizer tests run first; the release tests run when they pass, so the output ends with
 # the summary of the run that decides the result.
 set -euo pipefail
