@@ -19,7 +19,10 @@ if(TAVRIN_BUILD_FUZZ)
             session_state:restoreSessionState
             preset_file:loadPresetFile
             render_arguments:parseRenderArguments
-            render_input:readRenderInput)
+            render_input:readRenderInput
+            stream_input:readStreamInput
+            media_input:readMediaInput
+            decode_verdicts:judgeDecodedStream)
         string(REPLACE ":" ";" pair ${target_and_entry})
         list(GET pair 0 name)
         list(GET pair 1 entry)

@@ -2,7 +2,7 @@
 # Builds the fuzzers (clang, AddressSanitizer + UndefinedBehaviorSanitizer + libFuzzer) in
 # build-fuzz and runs each for a bounded time, starting from its regression corpus.
 #
-#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      default 300 s, all four targets
+#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      default 300 s, all targets
 #
 # New inputs found while fuzzing go to build-fuzz/corpus/<target> (not committed). A crash, leak,
 # hang (over 20 s), memory blow-up (over 2 GB) or broken invariant stops that target with a
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(session_state preset_file render_arguments render_input)
+[ ${#targets[@]} -gt 0 ] || targets=(session_state preset_file render_arguments render_input stream_input media_input decode_verdicts)
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_BUILD_FUZZ=ON >/dev/null

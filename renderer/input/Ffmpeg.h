@@ -8,6 +8,7 @@ extern "C"
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 }
 
 #include <memory>
@@ -23,11 +24,19 @@ inline juce::String ffmpegErrorText (int code)
     return juce::String (text).toLowerCase();
 }
 
-// Silences FFmpeg's own logging, once: our errors are one line of our own.
+// Largest single block FFmpeg's libraries may allocate: far above what a real file's index or a
+// decoded frame needs, far below what a hostile header could ask for.
+constexpr size_t kFfmpegMaxAllocation = 128u << 20;
+
+// Silences FFmpeg's own logging and bounds its allocations, once: our errors are one line of our
+// own.
 inline void quietFfmpegLog()
 {
     static std::once_flag quiet;
-    std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
+    std::call_once (quiet, [] {
+        av_log_set_level (AV_LOG_QUIET);
+        av_max_alloc (kFfmpegMaxAllocation);
+    });
 }
 
 // Owners of the FFmpeg objects that reading and writing both use.
@@ -51,4 +60,18 @@ using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>; // an opened i
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+
+// Opens a file for reading with bounded probing: what FFmpeg reads (5 MB) and the media time it
+// analyses (5 s) to find the streams. Null when FFmpeg cannot open it.
+inline FormatPtr openFfmpegInput (const juce::File& file)
+{
+    quietFfmpegLog();
+    AVDictionary* options = nullptr;
+    av_dict_set (&options, "probesize", "5000000", 0);
+    av_dict_set (&options, "analyzeduration", "5000000", 0);
+    AVFormatContext* opened = nullptr;
+    const int error = avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, &options);
+    av_dict_free (&options);
+    return FormatPtr (error < 0 ? nullptr : opened);
+}
 } // namespace tavrin::render

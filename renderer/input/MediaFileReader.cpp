@@ -20,6 +20,9 @@ namespace tavrin::render
 {
 namespace
 {
+// More channels than any surround layout a file carries (22.2 has 24).
+constexpr int kMaxChannels = 64;
+
 struct ResamplerFreer { void operator() (SwrContext* s) const { swr_free (&s); } };
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
@@ -110,6 +113,8 @@ private:
     void openContainer();
     AVStream& chooseStream();
     void openCodec (const AVStream& stream);
+    // Refuses a channel count or rate no real stream has, before anything is sized by it.
+    void checkDeclaredFormat (int channels, int rate) const;
 
     void feedPacket();
     void takeStreamFormat();
@@ -158,10 +163,12 @@ void MediaFileReader::Decoder::reset()
 
 void MediaFileReader::Decoder::openContainer()
 {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input (&opened, path().toRawUTF8(), nullptr, nullptr) < 0)
+    format = openFfmpegInput (file);
+    if (format == nullptr)
         cannotRead ("not an audio or video file FFmpeg can decode (or a damaged one)");
-    format.reset (opened);
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+        if (const auto* p = format->streams[i]->codecpar; p->codec_type == AVMEDIA_TYPE_AUDIO)
+            checkDeclaredFormat (p->ch_layout.nb_channels, p->sample_rate);
     if (avformat_find_stream_info (format.get(), nullptr) < 0)
         cannotRead ("not an audio or video file FFmpeg can decode (or a damaged one)");
 }
@@ -196,6 +203,7 @@ AVStream& MediaFileReader::Decoder::chooseStream()
 
 void MediaFileReader::Decoder::openCodec (const AVStream& stream)
 {
+    checkDeclaredFormat (stream.codecpar->ch_layout.nb_channels, stream.codecpar->sample_rate);
     const auto* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
     if (decoder == nullptr)
         cannotRead ("no decoder for its " + juce::String (avcodec_get_name (stream.codecpar->codec_id)) + " audio on this system");
@@ -208,6 +216,14 @@ void MediaFileReader::Decoder::openCodec (const AVStream& stream)
     codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
     if (const int error = avcodec_open2 (codec.get(), decoder, nullptr); error < 0)
         cannotRead ("the " + shortCodecName (decoder->id) + " decoder refused it (" + ffmpegErrorText (error) + ")");
+}
+
+void MediaFileReader::Decoder::checkDeclaredFormat (int channels, int rate) const
+{
+    if (channels < 0 || channels > kMaxChannels)
+        throw RenderError { "unsupported channel count " + juce::String (channels) + " in " + path() };
+    if (rate != 0 && ! (rate >= 1000 && rate <= 768000))
+        throw RenderError { "invalid sample rate " + juce::String (rate) + " in " + path() };
 }
 
 bool MediaFileReader::Decoder::decodeNext()
@@ -274,6 +290,7 @@ void MediaFileReader::Decoder::takeStreamFormat()
 // A converter from the frame's channels and sample format to planar float, kept while they stay.
 void MediaFileReader::Decoder::setUpConverter()
 {
+    checkDeclaredFormat (frame->ch_layout.nb_channels, frame->sample_rate);
     AVChannelLayout input {};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check (&frame->ch_layout) == 0)
         av_channel_layout_default (&input, frame->ch_layout.nb_channels);

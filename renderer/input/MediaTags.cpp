@@ -18,13 +18,11 @@ juce::String lookUp (const char* key, std::initializer_list<const AVDictionary*>
 
 MediaTags readMediaTags (const juce::File& file)
 {
-    quietFfmpegLog();
     if (! file.existsAsFile())
         return {};
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input (&opened, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0)
+    const auto format = openFfmpegInput (file);
+    if (format == nullptr)
         return {};
-    FormatPtr format (opened);
 
     // Ogg keeps its comments on the stream, the other containers on the file.
     const AVDictionary* streamTags = nullptr;

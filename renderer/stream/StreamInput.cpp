@@ -64,7 +64,10 @@ int StreamInput::read (float* left, float* right, int maxFrames)
     {
         const auto n = readSome (bytes.data() + held, bytes.size() - held);
         if (n == 0)
+        {
+            ended = true;
             return 0; // an incomplete last frame is dropped
+        }
         held += n;
     }
     const int frames = (int) (held / frameBytes);
@@ -73,5 +76,17 @@ int StreamInput::read (float* left, float* right, int maxFrames)
     std::memmove (bytes.data(), bytes.data() + used, held - used);
     held -= used;
     return frames;
+}
+
+juce::String StreamInput::getCutShort() const
+{
+    if (! ended)
+        return {};
+    if (remaining && *remaining > 0)
+        return name + " ended " + juce::String ((juce::int64) *remaining) + " bytes before the end of the WAV data its header announced"
+               + (held > 0 ? ", mid-frame" : "");
+    if (held > 0)
+        return name + " ended mid-frame: the last " + juce::String ((int) held) + " bytes, less than a frame, were dropped";
+    return {};
 }
 } // namespace tavrin::render

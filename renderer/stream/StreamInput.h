@@ -18,6 +18,10 @@ public:
     // the stream (or of the WAV data it announced). Throws RenderError on a read failure.
     int read (float* left, float* right, int maxFrames);
 
+    // Once read() returned 0: why the stream ended early (mid-frame, or before the WAV data its
+    // header announced), or an empty string when it ended cleanly.
+    juce::String getCutShort() const;
+
     // Seconds spent waiting for input, so far.
     double getWaitingSeconds() const noexcept { return waitingSeconds; }
 
@@ -31,6 +35,7 @@ private:
     std::optional<std::uint64_t> remaining; // data bytes the header announced, still to come
     std::vector<std::uint8_t> bytes;
     size_t held = 0; // bytes of an incomplete frame kept from the last read
+    bool ended = false;
     double waitingSeconds = 0.0;
 };
 } // namespace tavrin::render

@@ -82,7 +82,8 @@ juce::int64 streamThrough (StreamInput& input, StereoSink& entry, LoudnessAnalys
     return frames;
 }
 
-RenderResult stream (const RenderOptions& options)
+// Streams the input through; `cutShort` says why the input ended early, if it did.
+RenderResult stream (const RenderOptions& options, juce::String& cutShort)
 {
     const auto session = sessionStateFor (options);
     const Descriptor inFd (options.inputPaths[0], false);
@@ -123,6 +124,7 @@ RenderResult stream (const RenderOptions& options)
     LoudnessAnalyser inputAnalyser (result.channels, result.sampleRate);
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     result.frames = streamThrough (input, chain.entry(), inputAnalyser, options.blockSize);
+    cutShort = input.getCutShort();
     readings.setProgrammeFrames (result.framesAt (result.processingRate));
     chain.entry().finish();
     output.finish();
@@ -150,7 +152,8 @@ int runStream (const RenderOptions& options)
     {
         if (options.reportPath.isNotEmpty() && options.reportPath != "-")
             checkOutputPath (resolvePath (options.reportPath), nullptr, "report");
-        const auto result = stream (options);
+        juce::String cutShort;
+        const auto result = stream (options, cutShort);
         if (options.reportPath.isNotEmpty())
             writeReport (reportOf (result), options.reportPath);
         if (! options.quiet)
@@ -159,6 +162,12 @@ int runStream (const RenderOptions& options)
         {
             reportStopped ("the stream ended there, with its tail flushed");
             return kExitStopped;
+        }
+        // What arrived was processed and flushed; the status says the input was cut.
+        if (cutShort.isNotEmpty())
+        {
+            printError (cutShort);
+            return kExitFailed;
         }
         return kExitDone;
     }

@@ -37,3 +37,6 @@ TEST (FuzzCorpus, SessionState) { replayCorpus ({ "session_state", tavrin::fuzz:
 TEST (FuzzCorpus, PresetFile) { replayCorpus ({ "preset_file", tavrin::fuzz::loadPresetFile }); }
 TEST (FuzzCorpus, RenderArguments) { replayCorpus ({ "render_arguments", tavrin::fuzz::parseRenderArguments }); }
 TEST (FuzzCorpus, RenderInput) { replayCorpus ({ "render_input", tavrin::fuzz::readRenderInput }); }
+TEST (FuzzCorpus, StreamInput) { replayCorpus ({ "stream_input", tavrin::fuzz::readStreamInput }); }
+TEST (FuzzCorpus, MediaInput) { replayCorpus ({ "media_input", tavrin::fuzz::readMediaInput }); }
+TEST (FuzzCorpus, DecodeVerdicts) { replayCorpus ({ "decode_verdicts", tavrin::fuzz::judgeDecodedStream }); }
