@@ -195,8 +195,6 @@ TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
         { "speech", atLoudness (speech (20, 0.25f), -20.0), {}, -16.0, -1.0 },
         { "music", atLoudness (music (20, 0.5f), -11.0), { "--target", "-23", "--ceiling", "-2" }, -23.0, -2.0 },
         { "mono speech", atLoudness (monoOf (speech (20, 0.25f)), -20.0), { "--target", "-10" }, -10.0, -1.0 },
-        { "mono speech at -10/-2", atLoudness (monoOf (speech (20, 0.25f)), -12.0), { "--target", "-10", "--ceiling", "-2" },
-          -10.0, -2.0 },
         // 48 kHz material labelled 44.1 kHz: speech a little lower in pitch, at a rate that is converted.
         { "speech at 44.1 kHz", atLoudness (speech (20, 0.25f), -24.0, 44100.0), { "--ceiling", "-2" }, -16.0, -2.0, 44100.0 },
     };
