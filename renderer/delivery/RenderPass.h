@@ -31,7 +31,7 @@ struct PassSetup
     const RenderOptions& options;
     const juce::MemoryBlock* sessionState = nullptr; // the state --state and the preset options produced
     double plotTargetLufs = -16.0;
-    juce::String meterLogNote; // a comment line above the meter log's header, when not empty
+    juce::String meterLogNote {}; // a comment line above the meter log's header, when not empty
     MediaTags tags {}; // the input's, for the output
 };
 

@@ -285,11 +285,10 @@ TEST (StreamFaults, AbsurdHeadersAreRefusedUpFront)
         return h;
     };
     auto junkBeforeData = [&header] (std::uint32_t size) {
-        std::vector<std::uint8_t> h (header.begin(), header.begin() + 36);
+        std::vector<std::uint8_t> h (header.begin(), header.end());
         const std::uint8_t junk[] = { 'j', 'u', 'n', 'k', (std::uint8_t) size, (std::uint8_t) (size >> 8), (std::uint8_t) (size >> 16),
                                       (std::uint8_t) (size >> 24) };
-        h.insert (h.end(), std::begin (junk), std::end (junk));
-        h.insert (h.end(), header.begin() + 36, header.end());
+        h.insert (h.begin() + 36, std::begin (junk), std::end (junk));
         return h;
     };
     struct Case
