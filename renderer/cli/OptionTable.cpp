@@ -267,10 +267,12 @@ const SectionText kSections[numSections] = {
       "  Each pass is measured (integrated loudness and true peak, BS.1770) and the file is\n"
       "  rendered again with a corrected loudness target and ceiling, until it lies within\n"
       "  0.1 LU of the target with its true peak at least 0.05 dB under the ceiling: up to 4\n"
-      "  passes, and up to 6 while each halves the loudness error. When the processor holds the\n"
-      "  programme (the loudness no longer follows the correction) delivery stops and says what\n"
-      "  these settings reach. A lossy output is measured decoded, after encoding. The parameters\n"
-      "  and the session state are not changed.\n",
+      "  passes, and up to 6 while each halves the loudness error. With a spare core the first\n"
+      "  two passes run side by side. A WAV, AIFF or FLAC pass within 2 dB of the target is\n"
+      "  finished by a final gain (a cut, or a lift within the ceiling) instead of another pass.\n"
+      "  When the processor holds the programme (the loudness no longer follows the correction)\n"
+      "  delivery stops and says what these settings reach. A lossy output is measured decoded,\n"
+      "  after encoding. The parameters and the session state are not changed.\n",
       "" },
     { "Processing:", "", "" },
     { "Output:", "", "" },

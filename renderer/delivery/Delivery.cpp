@@ -1,5 +1,6 @@
 #include "delivery/Delivery.h"
 
+#include "output/LossyFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <optional>
@@ -16,15 +17,6 @@ DeliveryPass asHeld (DeliveryPass p)
     return p;
 }
 
-// Why the delivered pass misses, when it does.
-juce::String reasonForMiss (const DeliveryOutcome& delivery)
-{
-    if (delivery.met || delivery.reason.isNotEmpty())
-        return delivery.reason;
-    if (delivery.singlePass)
-        return "single pass: no correction";
-    return missedReason (delivery.passes[delivery.deliveredPass], delivery.goal, (int) delivery.passes.size());
-}
 } // namespace
 
 DeliveryOutcome outcomeFor (const RenderOptions& options, const DeliveryGoal& parameters)
@@ -40,6 +32,32 @@ DeliveryOutcome outcomeFor (const RenderOptions& options, const DeliveryGoal& pa
     return delivery;
 }
 
+namespace
+{
+// The pass to deliver so far, and what it measured.
+struct Delivered
+{
+    std::optional<PassRun> run;
+    size_t pass = 0;
+};
+
+// What the delivered file measures, as a pass.
+DeliveryPass asDelivered (const RenderResult& result)
+{
+    DeliveryPass p;
+    p.integratedLufs = result.output.integratedLufs;
+    p.truePeakDbtp = result.output.truePeakDbtp;
+    return p;
+}
+
+juce::String passLabel (const juce::String& inputName, size_t firstPass, size_t count)
+{
+    if (firstPass == 0)
+        return count > 1 ? inputName + " (passes 1-" + juce::String (count) + ")" : inputName;
+    return inputName + " (pass " + juce::String (firstPass + 1) + (count > 1 ? "-" + juce::String (firstPass + count) : juce::String()) + ")";
+}
+} // namespace
+
 RenderResult deliver (StereoSource& source, const juce::String& inputName, bool inputLossy, const RenderTargets& targets,
                       const RenderOptions& options, const juce::MemoryBlock* sessionState, Progress& progress,
                       const MediaTags& tags)
@@ -52,55 +70,93 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
     auto delivery = outcomeFor (options, parameters);
     setup.plotTargetLufs = delivery.goal.targetLufs;
     setup.meterLogNote = standardText (delivery);
+    // A PCM output can take a final gain; a lossy one is measured after its encoder, pass by pass.
+    const bool finishing = ! options.singlePass && lossyFormatFor (targets.audio) == nullptr;
+    setup.spoolOutput = finishing;
+    const bool spareCore = options.pipelined && juce::SystemStats::getNumCpus() >= 2;
+    const bool monoOutput = source.getNumChannels() == 1;
 
-    auto trims = asHeld (options.singlePass ? DeliveryPass {} : firstTrims (delivery.goal, parameters));
-    std::optional<PassRun> delivered;
+    std::vector<DeliveryPass> trims;
+    if (options.singlePass)
+        trims.push_back ({});
+    else if (finishing)
+        trims = openingTrims (delivery.goal, parameters, monoOutput, spareCore);
+    else
+        trims.push_back (firstTrims (delivery.goal, parameters));
+    const auto aim = finishing ? finishingAim (delivery.goal) : delivery.goal;
+
+    Delivered delivered;
     double processingSeconds = 0.0;
-    for (int pass = 1;; ++pass)
+    for (;;)
     {
-        const auto label = pass == 1 ? inputName : inputName + " (pass " + juce::String (pass) + ")";
-        auto run = renderPass (setup, { (float) trims.loudnessTrimDb, (float) trims.ceilingTrimDb }, label, progress);
-        processingSeconds += run.result.wallSeconds;
-
-        auto measured = trims;
-        measured.integratedLufs = run.result.output.integratedLufs;
-        measured.truePeakDbtp = run.result.output.truePeakDbtp;
-        delivery.passes.push_back (measured);
-
-        if (! delivered || bestPass (delivery.passes, delivery.goal) == delivery.passes.size() - 1)
+        std::vector<PassTrims> held;
+        for (auto& t : trims)
         {
-            delivered = std::move (run);
-            delivery.deliveredPass = delivery.passes.size() - 1;
+            t = asHeld (t);
+            held.push_back ({ (float) t.loudnessTrimDb, (float) t.ceilingTrimDb });
+        }
+        auto runs = renderPasses (setup, held, passLabel (inputName, delivery.passes.size(), trims.size()), progress);
+        processingSeconds += runs.front().result.wallSeconds;
+
+        const size_t firstOfRound = delivery.passes.size();
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            auto measured = trims[i];
+            measured.integratedLufs = runs[i].result.output.integratedLufs;
+            measured.truePeakDbtp = runs[i].result.output.truePeakDbtp;
+            delivery.passes.push_back (measured);
+        }
+        const auto choice = finishing ? passToFinish (delivery.passes, delivery.goal) : bestPass (delivery.passes, delivery.goal);
+        if (! delivered.run || choice >= firstOfRound)
+        {
+            delivered.run = std::move (runs[choice - firstOfRound]);
+            delivered.pass = choice;
         }
         if (options.singlePass)
             break;
-        if (pass == 1)
-            if (auto reason = unreachableReason (measured, delivered->result.input, delivered->result.durationSeconds()))
+        if (finishing && finishingGain (delivery.passes[delivered.pass], delivery.goal))
+            break;
+        if (firstOfRound == 0)
+            if (auto reason = unreachableReason (delivery.passes.front(), delivered.run->result.input,
+                                                 delivered.run->result.durationSeconds()))
             {
                 delivery.reason = *reason;
                 break;
             }
         const auto verdict = searchVerdict (delivery.passes, delivery.goal);
         if (verdict == SearchVerdict::flat)
-        {
-            const auto& nearest = delivery.passes[bestPass (delivery.passes, delivery.goal)];
-            delivery.reachableLufs = nearest.integratedLufs;
-            delivery.reason = reachableReason (nearest, delivery.goal);
-        }
+            delivery.reachableLufs = delivery.passes[bestPass (delivery.passes, delivery.goal)].integratedLufs;
         if (verdict != SearchVerdict::goOn)
             break;
-        const auto next = asHeld (nextTrims (delivery.passes, delivery.goal, parameters));
-        if (next.loudnessTrimDb == trims.loudnessTrimDb && next.ceilingTrimDb == trims.ceilingTrimDb)
+        const auto next = asHeld (nextTrims (delivery.passes, aim, parameters));
+        const auto& last = delivery.passes.back();
+        if (next.loudnessTrimDb == last.loudnessTrimDb && next.ceilingTrimDb == last.ceilingTrimDb)
             break; // the same trims would render the same file again
-        trims = next;
+        trims = { next };
     }
 
-    delivery.met = deliveryMet (delivery.passes[delivery.deliveredPass], delivery.goal);
-    delivery.maxShortTermLufs = delivered->result.readouts.maxShortTermLufs;
-    delivery.reason = reasonForMiss (delivery);
-    auto result = std::move (delivered->result);
+    auto& run = *delivered.run;
+    const auto& chosen = delivery.passes[delivered.pass];
+    delivery.finalGainDb = run.spooled ? finishingGain (chosen, delivery.goal).value_or (nearestGain (chosen, delivery.goal)) : 0.0;
+    completePass (setup, run, delivery.finalGainDb);
+    delivery.deliveredPass = delivered.pass;
+
+    const auto figures = asDelivered (run.result);
+    delivery.met = deliveryMet (figures, delivery.goal);
+    if (delivery.reachableLufs)
+    {
+        delivery.reachableLufs = figures.integratedLufs;
+        delivery.reason = reachableReason (figures, delivery.goal);
+    }
+    if (! delivery.met && delivery.reason.isEmpty())
+        delivery.reason = options.singlePass ? juce::String ("single pass: no correction")
+                                             : missedReason (figures, delivery.goal, (int) delivery.passes.size());
+    if (delivery.met)
+        delivery.reason = {};
+    delivery.maxShortTermLufs = run.result.readouts.maxShortTermLufs;
+    auto result = std::move (run.result);
     result.wallSeconds = processingSeconds;
-    delivered->files.commit();
+    run.files.commit();
     delivery.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
     result.delivery = std::move (delivery);
     return result;

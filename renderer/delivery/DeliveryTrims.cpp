@@ -182,6 +182,73 @@ DeliveryPass nextTrims (const std::vector<DeliveryPass>& passes, const DeliveryG
     return next;
 }
 
+namespace
+{
+// Kept off the ceiling by a little more than the margin: the output's rounding and dither move the
+// true peak by a few thousandths of a dB.
+constexpr double kFinishingPeakSpareDb = 0.01;
+// The processor's output lands under the target by 0.5 to 3 LU at the first trims, depending on
+// the programme (music least, speech most): one pass aims into that range, a pair spans it.
+constexpr double kOpeningLiftDb = 2.0;
+constexpr std::array<double, 2> kOpeningPairLiftsDb { 1.2, 3.2 };
+constexpr double kMonoOutputLiftDb = 3.01;
+
+double peakRoom (const DeliveryPass& pass, const DeliveryGoal& goal)
+{
+    return goal.ceilingDbtp - kTruePeakMarginDb - kFinishingPeakSpareDb - pass.truePeakDbtp;
+}
+} // namespace
+
+std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoal& goal)
+{
+    if (! std::isfinite (pass.integratedLufs) || std::isnan (pass.truePeakDbtp))
+        return std::nullopt;
+    const double gain = goal.targetLufs - pass.integratedLufs;
+    if (std::abs (gain) > kMaxFinalGainDb || gain > peakRoom (pass, goal))
+        return std::nullopt;
+    return gain;
+}
+
+double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal)
+{
+    if (! std::isfinite (pass.integratedLufs) || std::isnan (pass.truePeakDbtp))
+        return 0.0;
+    const double highest = std::min (kMaxFinalGainDb, peakRoom (pass, goal));
+    if (highest < -kMaxFinalGainDb)
+        return -kMaxFinalGainDb;
+    return std::clamp (goal.targetLufs - pass.integratedLufs, -kMaxFinalGainDb, highest);
+}
+
+size_t passToFinish (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal)
+{
+    std::optional<size_t> finished;
+    for (size_t i = 0; i < passes.size(); ++i)
+        if (auto gain = finishingGain (passes[i], goal))
+            if (! finished || std::abs (*gain) < std::abs (*finishingGain (passes[*finished], goal)))
+                finished = i;
+    return finished.value_or (bestPass (passes, goal));
+}
+
+std::vector<DeliveryPass> openingTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters, bool monoOutput, bool pair)
+{
+    auto first = firstTrims (goal, parameters);
+    first.loudnessTrimDb += monoOutput ? kMonoOutputLiftDb : 0.0;
+    std::vector<DeliveryPass> trims;
+    for (double lift : pair ? std::vector<double> (kOpeningPairLiftsDb.begin(), kOpeningPairLiftsDb.end())
+                            : std::vector<double> { kOpeningLiftDb })
+    {
+        trims.push_back (first);
+        trims.back().loudnessTrimDb += lift;
+        trims.back().speculative = pair;
+    }
+    return trims;
+}
+
+DeliveryGoal finishingAim (const DeliveryGoal& goal)
+{
+    return { goal.targetLufs + kFinishingAimLu, goal.ceilingDbtp };
+}
+
 size_t bestPass (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal)
 {
     auto score = [&goal] (const DeliveryPass& p) {

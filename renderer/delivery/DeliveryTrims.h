@@ -40,6 +40,7 @@ struct DeliveryPass
     double ceilingTrimDb = 0.0;
     double integratedLufs = 0.0;
     double truePeakDbtp = 0.0;
+    bool speculative = false; // rendered beside another pass from the same decode
 };
 
 bool loudnessMet (const DeliveryPass& pass, const DeliveryGoal& goal) noexcept;
@@ -60,6 +61,33 @@ std::optional<juce::String> unreachableReason (const DeliveryPass& first, const 
 // The first pass: the goal's offset from the parameters, and the ceiling lowered by the margin and
 // the limiter's typical overshoot.
 DeliveryPass firstTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters);
+
+// A level gain after the processor finishes a pass that lands near the goal, instead of another
+// pass: at most kMaxFinalGainDb either way, and up only as far as the true peak stays within the
+// ceiling. The processor's own output is kept within that distance of the delivered level.
+constexpr double kMaxFinalGainDb = 2.0;
+// Where a final gain can finish the passes, they aim above the target by this much (a cut keeps
+// the true peak within the ceiling) and the first ones by the programme's usual shortfall.
+constexpr double kFinishingAimLu = 0.4;
+
+// The final gain that puts a pass on the target within the ceiling; nothing when none does.
+std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoal& goal);
+
+// The final gain within those bounds that brings a pass nearest the goal, for one that no gain
+// finishes: the peak into the ceiling first, then the loudness toward the target.
+double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal);
+
+// The pass to deliver when a final gain may finish it: the one finished by the smallest gain,
+// else bestPass().
+size_t passToFinish (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal);
+
+// The first passes when a final gain may finish them: firstTrims() raised by the processor's usual
+// shortfall (more for a mono output, which measures 3 dB under the stereo pair the processor
+// meters); two of them bracket it when a spare core renders the second from the same decode.
+std::vector<DeliveryPass> openingTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters, bool monoOutput, bool pair);
+
+// The goal the passes after the first aim at when a final gain may finish them.
+DeliveryGoal finishingAim (const DeliveryGoal& goal);
 
 // The trims of the next pass, chosen from every pass so far (at least one). Loudness: a step along
 // the response the passes measured (a fixed slope after one pass, smaller when the limiter was
@@ -100,6 +128,7 @@ struct DeliveryOutcome
     juce::String reason; // empty when met
     std::optional<double> reachableLufs; // when the processor holds the programme short of the target
     double wallSeconds = 0.0;            // the whole delivery, beside the passes' processing time
+    double finalGainDb = 0.0;            // applied to the delivered pass after the processor
 
     const DeliveryStandard* standard = nullptr; // --standard
     bool targetOverridden = false, ceilingOverridden = false; // by --target, --ceiling

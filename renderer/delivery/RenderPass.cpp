@@ -11,7 +11,6 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 namespace tavrin::render
@@ -86,11 +85,11 @@ std::unique_ptr<OutputFile> openOutput (const PassSetup& setup, const RenderResu
     return std::make_unique<MediaFileWriter> (r.encoding, setup.targets.audio, r.channels, setup.tags);
 }
 
-// The input's loudness, and its short-term loudness every 100 ms for the plot.
+// The input's loudness, and its short-term loudness every 100 ms for the plots.
 struct InputMeter
 {
-    InputMeter (const RenderResult& r, LoudnessPlot* plotToFeed, std::mutex& lock)
-        : analyser (r.channels, r.sampleRate), plot (plotToFeed), plotLock (lock), sampleRate (r.sampleRate),
+    InputMeter (const RenderResult& r, std::vector<LoudnessPlot*> plotsToFeed)
+        : analyser (r.channels, r.sampleRate), plots (std::move (plotsToFeed)), sampleRate (r.sampleRate),
           rowFrames (std::max<juce::int64> (1, std::llround (r.sampleRate * kInputRowSeconds))), nextRow (rowFrames)
     {
     }
@@ -99,28 +98,28 @@ struct InputMeter
     {
         for (int offset = 0; offset < n;)
         {
-            const int take = plot != nullptr ? (int) std::min<juce::int64> (n - offset, nextRow - (position + offset)) : n - offset;
+            const int take = ! plots.empty() ? (int) std::min<juce::int64> (n - offset, nextRow - (position + offset)) : n - offset;
             const float* channels[] = { left + offset, right + offset };
             analyser.add (channels, take);
             offset += take;
-            if (plot != nullptr && position + offset == nextRow)
+            if (! plots.empty() && position + offset == nextRow)
             {
-                std::lock_guard<std::mutex> guard (plotLock);
-                plot->addInputLoudness ((double) nextRow / sampleRate, analyser.getShortTermLufs());
+                for (auto* plot : plots)
+                    plot->addInputLoudness ((double) nextRow / sampleRate, analyser.getShortTermLufs());
                 nextRow += rowFrames;
             }
         }
     }
 
     LoudnessAnalyser analyser;
-    LoudnessPlot* plot;
-    std::mutex& plotLock;
+    std::vector<LoudnessPlot*> plots;
     double sampleRate;
     juce::int64 rowFrames, nextRow;
 };
 
-// Reads the whole source into the chain; stops with RenderStopped when a stop signal came.
-void streamThrough (const PassSetup& setup, StereoSink& entry, InputMeter& meter, juce::int64 frames, Progress& progress)
+// Reads the whole source once into every chain; stops with RenderStopped when a stop signal came.
+void streamThrough (const PassSetup& setup, const std::vector<StereoSink*>& entries, InputMeter& meter,
+                    juce::int64 frames, Progress& progress)
 {
     std::vector<float> left ((size_t) kReadChunkFrames), right ((size_t) kReadChunkFrames);
     for (juce::int64 position = 0; position < frames;)
@@ -130,11 +129,111 @@ void streamThrough (const PassSetup& setup, StereoSink& entry, InputMeter& meter
         if (n <= 0)
             throw RenderError { "cannot read the audio data of " + setup.inputName + ": the file ends early" };
         meter.add (left.data(), right.data(), n, position);
-        entry.push (left.data(), right.data(), n);
+        for (auto* entry : entries)
+            entry->push (left.data(), right.data(), n);
         position += n;
         progress.update (position);
     }
-    entry.finish();
+    for (auto* entry : entries)
+        entry->finish();
+}
+
+// One processor's chain of a pass, from its entry to its (pending or spooled) output.
+struct PassChain
+{
+    PassChain (const PassSetup& setup, PassTrims trims, juce::AudioFormat* pcmFormat)
+        : run { describePass (setup, pcmFormat), {}, false, {}, {} }
+    {
+        auto& result = run.result;
+        const auto& options = setup.options;
+        processor = makeProcessor (options, setup.sessionState);
+        processor->setDeliveryTrims (trims.loudnessDb, trims.ceilingDb);
+        result.settings = readSettings (*processor);
+
+        run.spooled = setup.spoolOutput && pcmFormat != nullptr;
+        // The spool holds the output as the output stage had it before rounding: folded to mono
+        // where the file is mono, at the output rate, in float.
+        const SampleFormat spoolFormat { 32, true };
+        if (run.spooled)
+        {
+            juce::WavAudioFormat wav;
+            run.files.audio = std::make_unique<AudioFileWriter> (wav, setup.targets.audio, result.outputRate, result.channels, spoolFormat);
+        }
+        else
+            run.files.audio = openOutput (setup, result, pcmFormat);
+
+        readings = std::make_unique<MeterReadings> (result.processingRate, framesAt (result, result.processingRate), result.alignmentFrames);
+        if (setup.targets.meterLog != juce::File() || setup.targets.plot != juce::File())
+            readings->addListener ([rows = &run.meterRows] (const MeterRow& row) { rows->push_back (row); });
+        if (setup.targets.plot != juce::File())
+            run.plot = std::make_unique<LoudnessPlot> (result.durationSeconds(), (float) setup.plotTargetLufs);
+
+        const ChainSettings chainSettings { result.sampleRate, result.processingRate, result.outputRate, result.channels,
+                                            run.spooled ? spoolFormat : result.outputFormat, options.blockSize,
+                                            result.alignmentFrames, result.alignmentFrames,
+                                            framesAt (result, result.outputRate), options.pipelined };
+        chain = std::make_unique<RenderChain> (chainSettings, *processor, *readings, *run.files.audio);
+    }
+
+    PassRun run;
+    std::unique_ptr<TavrinQ7AudioProcessor> processor;
+    std::unique_ptr<MeterReadings> readings;
+    std::unique_ptr<RenderChain> chain;
+};
+
+// Writes the spooled output into the pass's real output file, scaled by `gain`.
+void writeFromSpool (const PassSetup& setup, PassRun& run, float gain)
+{
+    auto& result = run.result;
+    run.files.audio->finish();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> spool (
+        wav.createReaderFor (run.files.audio->getPendingFile().createInputStream().release(), true));
+    if (spool == nullptr)
+        throw RenderError { "cannot read back the spooled output " + run.files.audio->getPendingFile().getFullPathName() };
+
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    auto output = openOutput (setup, result, outputFormatFor (formats, setup.targets.audio));
+    OutputStage stage (*output, result.channels, result.outputRate, result.outputFormat);
+    juce::AudioBuffer<float> buffer ((int) spool->numChannels, kReadChunkFrames);
+    for (juce::int64 position = 0; position < spool->lengthInSamples;)
+    {
+        throwIfStopped();
+        const int n = (int) std::min<juce::int64> (kReadChunkFrames, spool->lengthInSamples - position);
+        spool->read (&buffer, 0, n, position, true, true);
+        buffer.applyGain (0, n, gain);
+        // A mono spool is already folded: the stage folds L = R back to the same samples.
+        stage.push (buffer.getReadPointer (0), buffer.getReadPointer (buffer.getNumChannels() - 1), n);
+        position += n;
+    }
+    result.output = stage.getAnalyser().getStats();
+    result.dithered = stage.isDithered();
+    run.files.audio = std::move (output); // the spool goes
+}
+
+template <typename Lufs>
+Lufs shifted (Lufs lufs, double gainDb)
+{
+    constexpr Lufs kMeterFloor = -80; // the readouts' "nothing measured yet"
+    return std::isfinite (lufs) && lufs > kMeterFloor ? (Lufs) (lufs + gainDb) : lufs;
+}
+
+// The readouts, rows and plot of the processor's output as they read after the final gain.
+void moveLoudness (PassRun& run, double gainDb)
+{
+    if (gainDb == 0.0)
+        return;
+    auto& r = run.result.readouts;
+    r.finalLongTermLufs = shifted (r.finalLongTermLufs, gainDb);
+    r.maxMomentaryLufs = shifted (r.maxMomentaryLufs, gainDb);
+    r.maxShortTermLufs = shifted (r.maxShortTermLufs, gainDb);
+    for (auto& row : run.meterRows)
+    {
+        row.momentaryLufs = shifted (row.momentaryLufs, gainDb);
+        row.shortTermLufs = shifted (row.shortTermLufs, gainDb);
+        row.longTermLufs = shifted (row.longTermLufs, gainDb);
+    }
 }
 } // namespace
 
@@ -147,71 +246,76 @@ void PassFiles::commit()
         plot->commit();
 }
 
-PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String& progressLabel, Progress& progress)
+std::vector<PassRun> renderPasses (const PassSetup& setup, const std::vector<PassTrims>& trims,
+                                   const juce::String& progressLabel, Progress& progress)
 {
-    const auto& options = setup.options;
-    const auto& targets = setup.targets;
     setup.source.rewind();
-
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
-    auto* pcmFormat = outputFormatFor (formats, targets.audio);
+    auto* pcmFormat = outputFormatFor (formats, setup.targets.audio);
 
-    PassRun run { describePass (setup, pcmFormat), {} };
-    auto& result = run.result;
-    auto processor = makeProcessor (options, setup.sessionState);
-    processor->setDeliveryTrims (trims.loudnessDb, trims.ceilingDb);
-    result.settings = readSettings (*processor);
-
-    // The processor runs on its own thread, and so do converting back, measuring and writing;
+    // Each processor runs on its own thread, and so do converting back, measuring and writing;
     // reading, measuring the input and converting to the processing rate stay on this one.
-    run.files.audio = openOutput (setup, result, pcmFormat);
-    MeterReadings readings (result.processingRate, framesAt (result, result.processingRate), result.alignmentFrames);
-    if (targets.meterLog != juce::File())
+    std::vector<std::unique_ptr<PassChain>> chains;
+    std::vector<StereoSink*> entries;
+    std::vector<LoudnessPlot*> plots;
+    for (const auto& t : trims)
     {
-        run.files.meterLog = std::make_unique<MeterLog> (targets.meterLog, MeterLog::Mode::pending, setup.meterLogNote);
-        readings.addListener ([log = run.files.meterLog.get()] (const MeterRow& row) { log->write (row); });
+        chains.push_back (std::make_unique<PassChain> (setup, t, pcmFormat));
+        entries.push_back (&chains.back()->chain->entry());
+        if (chains.back()->run.plot)
+            plots.push_back (chains.back()->run.plot.get());
     }
-    std::optional<LoudnessPlot> plot;
-    std::mutex plotLock; // output rows come from the processor's thread, input rows from this one
-    if (targets.plot != juce::File())
-    {
-        plot.emplace (result.durationSeconds(), (float) setup.plotTargetLufs);
-        readings.addListener ([&plot, &plotLock] (const MeterRow& row) {
-            std::lock_guard<std::mutex> guard (plotLock);
-            plot->addOutputRow (row);
-        });
-    }
-
-    const ChainSettings chainSettings { result.sampleRate, result.processingRate, result.outputRate, result.channels,
-                                        result.outputFormat, options.blockSize, result.alignmentFrames, result.alignmentFrames,
-                                        framesAt (result, result.outputRate), options.pipelined };
-    RenderChain chain (chainSettings, *processor, readings, *run.files.audio);
-    InputMeter inputMeter (result, plot ? &*plot : nullptr, plotLock);
+    const auto& first = chains.front()->run.result;
+    InputMeter inputMeter (first, plots);
     const double startMs = juce::Time::getMillisecondCounterHiRes();
-    progress.start (progressLabel, result.frames);
+    progress.start (progressLabel, first.frames);
     const struct ClearProgressLine
     {
         Progress& progress;
         ~ClearProgressLine() { progress.finish(); } // also when the render fails, before its error line
     } clearProgressLine { progress };
-    streamThrough (setup, chain.entry(), inputMeter, result.frames, progress);
-    result.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    streamThrough (setup, entries, inputMeter, first.frames, progress);
+    const double wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    recordMeasurements (result, inputMeter.analyser, chain.getOutputStage(), readings);
-    if (result.encoding.isLossy())
+    std::vector<PassRun> runs;
+    for (auto& c : chains)
     {
-        run.files.audio->finish();
-        result.beforeEncoding = result.output;
-        result.output = measureDecoded (run.files.audio->getPendingFile());
+        c->run.result.wallSeconds = wallSeconds;
+        auto& result = c->run.result;
+        recordMeasurements (result, inputMeter.analyser, c->chain->getOutputStage(), *c->readings);
+        c->chain.reset(); // its threads end before the files move on
+        if (result.encoding.isLossy())
+        {
+            c->run.files.audio->finish();
+            result.beforeEncoding = result.output;
+            result.output = measureDecoded (c->run.files.audio->getPendingFile());
+        }
+        runs.push_back (std::move (c->run));
     }
-    if (plot)
+    return runs;
+}
+
+void completePass (const PassSetup& setup, PassRun& run, double gainDb)
+{
+    auto& result = run.result;
+    if (run.spooled)
+        writeFromSpool (setup, run, juce::Decibels::decibelsToGain ((float) gainDb, -1000.0f));
+    moveLoudness (run, gainDb);
+    if (setup.targets.meterLog != juce::File())
     {
-        plot->setTitle ("TavrinQ7s  |  " + setup.inputName, plotSubtitle (result, setup.plotTargetLufs));
-        run.files.plot = std::make_unique<PendingFile> (targets.plot, "plot");
-        if (! plot->writePng (run.files.plot->stream()))
-            throw RenderError { "cannot draw the plot " + targets.plot.getFullPathName() };
+        run.files.meterLog = std::make_unique<MeterLog> (setup.targets.meterLog, MeterLog::Mode::pending, setup.meterLogNote);
+        for (const auto& row : run.meterRows)
+            run.files.meterLog->write (row);
     }
-    return run;
+    if (run.plot)
+    {
+        for (const auto& row : run.meterRows)
+            run.plot->addOutputRow (row);
+        run.plot->setTitle ("TavrinQ7s  |  " + setup.inputName, plotSubtitle (result, setup.plotTargetLufs));
+        run.files.plot = std::make_unique<PendingFile> (setup.targets.plot, "plot");
+        if (! run.plot->writePng (run.files.plot->stream()))
+            throw RenderError { "cannot draw the plot " + setup.targets.plot.getFullPathName() };
+    }
 }
 } // namespace tavrin::render

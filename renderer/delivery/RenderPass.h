@@ -6,10 +6,12 @@
 #include "input/StereoSource.h"
 #include "output/OutputFile.h"
 #include "output/PendingFile.h"
+#include "report/LoudnessPlot.h"
 #include "report/MeterLog.h"
 #include "report/RenderResult.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrin::render
 {
@@ -33,6 +35,8 @@ struct PassSetup
     double plotTargetLufs = -16.0;
     juce::String meterLogNote {}; // a comment line above the meter log's header, when not empty
     MediaTags tags {}; // the input's, for the output
+    // A PCM output is spooled as float and written by completePass(), which may apply a final gain.
+    bool spoolOutput = false;
 };
 
 // The renderer-only trims a pass runs with, in dB on the loudness target and the ceiling.
@@ -53,14 +57,25 @@ struct PassFiles
     void commit();
 };
 
+// A rendered pass. Until completePass() its audio may be the float spool, and its meter rows and
+// plot wait for the final gain.
 struct PassRun
 {
     RenderResult result;
     PassFiles files;
+    bool spooled = false;
+    std::vector<MeterRow> meterRows;      // kept when a meter log or a plot is wanted
+    std::unique_ptr<LoudnessPlot> plot;   // holds the input's rows until completion
 };
 
-// Streams the whole source from its start through a fresh processor into pending files, converting
-// to the processing rate and back and aligning as the options say. A lossy output is measured
-// decoded again, as a listener's player reads it. Throws RenderError.
-PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String& progressLabel, Progress& progress);
+// Streams the whole source from its start, decoded once, through one fresh processor per trims
+// (each on threads of its own when the options pipeline), converting to the processing rate and
+// back and aligning as the options say. A lossy output is measured decoded again, as a listener's
+// player reads it. Throws RenderError.
+std::vector<PassRun> renderPasses (const PassSetup& setup, const std::vector<PassTrims>& trims,
+                                   const juce::String& progressLabel, Progress& progress);
+
+// Writes a pass's files: the output from the spool with a final gain of `gainDb` (0 without a
+// spool), which also moves the loudness in the readouts, the meter log and the plot.
+void completePass (const PassSetup& setup, PassRun& run, double gainDb);
 } // namespace tavrin::render

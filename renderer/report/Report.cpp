@@ -5,6 +5,7 @@
 #include "RenderError.h"
 #include "processor/DecimalText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -130,6 +131,7 @@ juce::var deliveryOf (const DeliveryOutcome& d, const Encoding& encoding)
         o->setProperty ("ceilingTrimDb", measured (p.ceilingTrimDb, 3));
         o->setProperty ("integratedLufs", measured (p.integratedLufs));
         o->setProperty ("truePeakDbtp", measured (p.truePeakDbtp));
+        o->setProperty ("speculative", p.speculative);
         passes.add (o);
     }
     auto* o = new juce::DynamicObject();
@@ -152,6 +154,7 @@ juce::var deliveryOf (const DeliveryOutcome& d, const Encoding& encoding)
     o->setProperty ("reason", d.met ? juce::var() : juce::var (d.reason));
     o->setProperty ("reachableLufs", d.reachableLufs ? measured (*d.reachableLufs) : juce::var());
     o->setProperty ("deliveredPass", (int) d.deliveredPass + 1);
+    o->setProperty ("finalGainDb", measured (d.finalGainDb, 3));
     o->setProperty ("measuredAfterEncoding", encoding.isLossy() ? juce::var (encoding.describe()) : juce::var());
     o->setProperty ("passes", passes);
     o->setProperty ("wallSeconds", measured (d.wallSeconds, 3));
@@ -246,6 +249,24 @@ juce::String loudnessLine (const char* name, const LoudnessStats& s)
     return juce::String ("  ") + name + lufsText (s.integratedLufs, "LUFS") + ", range " + lufsText (s.loudnessRangeLu, "LU")
            + ", true peak " + lufsText (s.truePeakDbtp, "dBTP") + "\n";
 }
+
+// "3 passes (1-2 side by side, pass 2 written), final gain -0.51 dB"
+juce::String passesText (const DeliveryOutcome& d)
+{
+    const auto passes = d.passes.size();
+    const auto sideBySide = (size_t) std::count_if (d.passes.begin(), d.passes.end(), [] (const DeliveryPass& p) { return p.speculative; });
+    juce::StringArray notes;
+    if (sideBySide > 1)
+        notes.add ("1-" + juce::String ((int) sideBySide) + " side by side");
+    if (d.deliveredPass + 1 < passes)
+        notes.add ("pass " + juce::String ((int) d.deliveredPass + 1) + " written");
+    auto text = juce::String ((int) passes) + (passes == 1 ? " pass" : " passes");
+    if (! notes.isEmpty())
+        text << " (" << notes.joinIntoString (", ") << ")";
+    if (d.finalGainDb != 0.0)
+        text << ", final gain " << juce::String (d.finalGainDb, 2) << " dB";
+    return text;
+}
 } // namespace
 
 juce::String summaryOf (const RenderResult& r)
@@ -255,12 +276,9 @@ juce::String summaryOf (const RenderResult& r)
          << juce::String (r.durationSeconds(), 2) << " s, " << juce::String (r.speed(), 1) << "x real time)\n"
          << loudnessLine ("input:  ", r.input);
     const auto& d = r.delivery;
-    const auto passes = d.passes.size();
     text << "  output: " << lufsText (r.output.integratedLufs, "LUFS") << " (target " << juce::String (d.goal.targetLufs, 1)
          << "), " << lufsText (r.output.truePeakDbtp, "dBTP") << " (ceiling " << juce::String (d.goal.ceilingDbtp, 1)
-         << "), " << juce::String ((int) passes) << (passes == 1 ? " pass" : " passes")
-         << (d.deliveredPass + 1 < passes ? " (pass " + juce::String ((int) d.deliveredPass + 1) + " written)" : juce::String())
-         << ", range " << lufsText (r.output.loudnessRangeLu, "LU")
+         << "), " << passesText (d) << ", range " << lufsText (r.output.loudnessRangeLu, "LU")
          << (r.encoding.isLossy() ? ", measured decoded after " + r.encoding.describe() : juce::String()) << "\n"
          << standardLine (d) << codecHint (r);
     return text;

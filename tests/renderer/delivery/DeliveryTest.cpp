@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace tavrin::render;
 using namespace tavrin::render::test;
@@ -127,6 +128,60 @@ TEST (DeliveryPlan, BestPassPrefersMetThenWithinTheCeilingThenNearest)
     EXPECT_FALSE (ceilingMet (pass (0, 0, -16.0, -1.03), goal));
     EXPECT_TRUE (ceilingMet (pass (0, 0, -16.0, -1.06), goal));
     EXPECT_TRUE (ceilingMet (pass (0, 0, -kInf, -kInf), goal));
+}
+
+// A final gain finishes a pass that lands near the goal: a cut of up to 2 dB, a lift only as far as
+// the true peak stays 0.05 dB (and a little) under the ceiling.
+TEST (DeliveryPlan, FinalGainFinishesPassesNearTheGoal)
+{
+    const DeliveryGoal goal { -16.0, -1.0 };
+    struct Case
+    {
+        const char* what;
+        DeliveryPass pass;
+        std::optional<double> finishing;
+        double nearest;
+    };
+    const Case cases[] = {
+        { "loud: cut", pass (3, 0, -14.8, -1.1), -1.2, -1.2 },
+        { "loud and over the ceiling: the cut mends both", pass (3, 0, -15.5, -0.8), -0.5, -0.5 },
+        { "quiet with room under the ceiling: lift", pass (3, 0, -16.5, -3.0), 0.5, 0.5 },
+        { "quiet against the ceiling: no lift", pass (3, 0, -16.5, -1.1), std::nullopt, 0.0 + (-1.0 - 0.05 - 0.01 + 1.1) },
+        { "quiet and over: the peak first", pass (3, 0, -16.5, -0.7), std::nullopt, -1.0 - 0.05 - 0.01 + 0.7 },
+        { "too loud for a final gain", pass (3, 0, -13.5, -1.1), std::nullopt, -2.0 },
+        { "too quiet for a final gain", pass (3, 0, -18.5, -9.0), std::nullopt, 2.0 },
+        { "unmeasured", pass (3, 0, -kInf, -kInf), std::nullopt, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto gain = finishingGain (c.pass, goal);
+        EXPECT_EQ (gain.has_value(), c.finishing.has_value()) << c.what;
+        if (gain && c.finishing)
+        {
+            EXPECT_NEAR (*gain, *c.finishing, 1.0e-9) << c.what;
+        }
+        EXPECT_NEAR (nearestGain (c.pass, goal), c.nearest, 1.0e-9) << c.what;
+    }
+
+    // The smallest finishing gain wins; without one, the best pass.
+    EXPECT_EQ (passToFinish ({ pass (1, 0, -17.9, -1.1), pass (3, 0, -14.6, -1.0), pass (4, 0, -15.3, -0.9) }, goal), 2u);
+    EXPECT_EQ (passToFinish ({ pass (1, 0, -17.9, -1.1), pass (3, 0, -16.2, -1.1) }, goal), 1u);
+
+    // The opening passes: raised by the usual shortfall, 3 dB more for a mono output, a pair when a
+    // core is spare.
+    const DeliveryGoal parameters { -18.0, -1.0 };
+    const auto one = openingTrims (goal, parameters, false, false);
+    const auto mono = openingTrims (goal, parameters, true, false);
+    const auto pair = openingTrims (goal, parameters, false, true);
+    ASSERT_EQ (one.size(), 1u);
+    ASSERT_EQ (pair.size(), 2u);
+    const double first = firstTrims (goal, parameters).loudnessTrimDb;
+    EXPECT_NEAR (one[0].loudnessTrimDb, first + 2.0, 1.0e-9);
+    EXPECT_NEAR (mono[0].loudnessTrimDb, first + 5.01, 1.0e-9);
+    EXPECT_NEAR (pair[0].loudnessTrimDb, first + 1.2, 1.0e-9);
+    EXPECT_NEAR (pair[1].loudnessTrimDb, first + 3.2, 1.0e-9);
+    EXPECT_FALSE (one[0].speculative);
+    EXPECT_TRUE (pair[0].speculative && pair[1].speculative);
 }
 
 // Whether to render again, from the loudness the passes measured against their trims.
@@ -291,7 +346,11 @@ TEST (Delivery, UnmeasurableProgrammeIsWrittenWithItsOwnStatus)
         const auto delivery = readJson (report)["delivery"];
         EXPECT_FALSE ((bool) delivery["met"]) << c->name;
         EXPECT_TRUE (delivery["reason"].toString().contains (c->reason)) << c->name << ": " << delivery["reason"].toString();
-        EXPECT_EQ (delivery["passes"].getArray()->size(), 1) << c->name;
+        // Nothing after the opening round: one pass, or two rendered side by side.
+        const auto& passes = *delivery["passes"].getArray();
+        EXPECT_LE (passes.size(), 2) << c->name;
+        for (const auto& p : passes)
+            EXPECT_EQ ((bool) p["speculative"], passes.size() == 2) << c->name;
     }
 }
 

@@ -32,15 +32,17 @@ std::vector<LogRow> readLog (const juce::File& file)
     return rows;
 }
 
-// The renderer on a file with a meter log; the log's rows.
+// The renderer on a file with a meter log (one pass unless `delivered`); the log's rows.
 std::vector<LogRow> renderWithLog (const ScratchFolder& dir, const juce::AudioBuffer<float>& input, double sampleRate,
-                                   const juce::StringArray& options, int bits = 32)
+                                   const juce::StringArray& options, int bits = 32, bool delivered = false)
 {
     const auto in = dir / "in.wav";
     const auto log = dir / "log.csv";
     writeFile (in, input, sampleRate, bits);
     auto args = options;
-    args.addArray ({ "--single-pass", "--meter-log", log.getFullPathName(), in.getFullPathName(), (dir / "out.wav").getFullPathName() });
+    if (! delivered)
+        args.add ("--single-pass");
+    args.addArray ({ "--meter-log", log.getFullPathName(), in.getFullPathName(), (dir / "out.wav").getFullPathName() });
     EXPECT_EQ (runCommand (args), 0);
     return readLog (log);
 }
@@ -57,16 +59,17 @@ juce::AudioBuffer<float> levelStep (double sampleRate, float lowGain, float high
 
 // At every row's time the log's momentary and short-term loudness equal libebur128's on the
 // written file up to that time, across the steps up and down: the row carries the window that
-// ends at its time, with and without alignment.
+// ends at its time, with and without alignment, and after delivery's final gain.
 TEST (MeterLog, AgreesWithLibebur128AtEachRowTimeOnALevelStep)
 {
     constexpr double rate = 48000.0;
     const auto input = levelStep (rate, 0.02f, 0.2f);
     ScratchFolder dir ("meterlog-ebur128");
-    for (const bool align : { true, false })
+    for (const juce::String label : { "aligned", "--no-align", "delivered" })
     {
-        const auto label = align ? "aligned" : "--no-align";
-        const auto rows = renderWithLog (dir, input, rate, align ? juce::StringArray() : juce::StringArray { "--no-align" });
+        const bool delivered = label == "delivered";
+        const auto rows = renderWithLog (dir, input, rate, label == "--no-align" ? juce::StringArray { label } : juce::StringArray(),
+                                         32, delivered);
         const auto output = readFile (dir / "out.wav");
         ASSERT_EQ (rows.size(), 100u) << label;
 
