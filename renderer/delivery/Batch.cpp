@@ -1,4 +1,5 @@
 #include "delivery/Batch.h"
+#include "delivery/UsableCores.h"
 
 #include "RenderError.h"
 #include "cli/ExitStatus.h"
@@ -360,7 +361,7 @@ int runBatch (const RenderOptions& options)
     auto files = claimRows (options, setup);
     removeLeftovers (files);
     const int count = (int) files.size();
-    const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
+    const int cores = usableCores();
     const int jobs = std::max (1, std::min (count, options.jobs > 0 ? options.jobs : cores));
     for (auto& f : files)
         f.options.pipelined = jobs == 1;

@@ -1,4 +1,5 @@
 #include "delivery/Delivery.h"
+#include "delivery/UsableCores.h"
 
 #include "output/LossyFormat.h"
 #include "processor/PluginProcessor.h"
@@ -73,7 +74,7 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
     // A PCM output can take a final gain; a lossy one is measured after its encoder, pass by pass.
     const bool finishing = ! options.singlePass && lossyFormatFor (targets.audio) == nullptr;
     setup.spoolOutput = finishing;
-    const bool spareCore = options.pipelined && juce::SystemStats::getNumCpus() >= 2;
+    const bool spareCore = options.pipelined && usableCores() >= 2;
     const bool monoOutput = source.getNumChannels() == 1;
 
     std::vector<DeliveryPass> trims;
