@@ -172,12 +172,12 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
         run.files.meterLog = std::make_unique<MeterLog> (targets.meterLog, MeterLog::Mode::pending, setup.meterLogNote);
         readings.addListener ([log = run.files.meterLog.get()] (const MeterRow& row) { log->write (row); });
     }
-    std::optional<LoudnessPlot> plot;
+    std::shared_ptr<LoudnessPlot> plot;
     std::mutex plotLock; // output rows come from the processor's thread, input rows from this one
-    if (targets.plot != juce::File())
+    if (targets.plot != juce::File() || targets.keepPlot)
     {
-        plot.emplace (result.durationSeconds(), (float) setup.plotTargetLufs);
-        readings.addListener ([&plot, &plotLock] (const MeterRow& row) {
+        plot = std::make_shared<LoudnessPlot> (result.durationSeconds(), (float) setup.plotTargetLufs);
+        readings.addListener ([plot = plot.get(), &plotLock] (const MeterRow& row) {
             std::lock_guard<std::mutex> guard (plotLock);
             plot->addOutputRow (row);
         });
@@ -187,7 +187,7 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
                                         result.outputFormat, options.blockSize, result.alignmentFrames, result.alignmentFrames,
                                         framesAt (result, result.outputRate), options.pipelined };
     RenderChain chain (chainSettings, *processor, readings, *run.files.audio);
-    InputMeter inputMeter (result, plot ? &*plot : nullptr, plotLock);
+    InputMeter inputMeter (result, plot.get(), plotLock);
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     progress.start (progressLabel, result.frames);
     const struct ClearProgressLine
@@ -208,6 +208,11 @@ PassRun renderPass (const PassSetup& setup, PassTrims trims, const juce::String&
     if (plot)
     {
         plot->setTitle ("TavrinQ7s  |  " + setup.inputName, plotSubtitle (result, setup.plotTargetLufs));
+        if (targets.keepPlot)
+            result.plot = plot;
+    }
+    if (targets.plot != juce::File())
+    {
         run.files.plot = std::make_unique<PendingFile> (targets.plot, "plot");
         if (! plot->writePng (run.files.plot->stream()))
             throw RenderError { "cannot draw the plot " + targets.plot.getFullPathName() };

@@ -19,6 +19,7 @@ struct RenderTargets
     juce::File audio;
     juce::File meterLog;
     juce::File plot;
+    bool keepPlot = false; // the picture in the result too, for a caller that shows it
 };
 
 // What stays the same from pass to pass.
