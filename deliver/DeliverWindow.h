@@ -30,6 +30,7 @@ public:
     SettingsBar& getSettings() noexcept { return settings; }
     const std::vector<std::unique_ptr<QueueRow>>& getRows() const noexcept { return rows; }
     ResultView& getResultView() noexcept { return resultView; }
+    juce::Rectangle<int> getQueueArea() const { return viewport.getBounds(); }
 
     // Brings rows, summary and result view up to date with the jobs (the timer does it too).
     void refresh();

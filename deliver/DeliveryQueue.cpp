@@ -51,6 +51,7 @@ std::vector<JobPtr> DeliveryQueue::submit (const DeliveryChoice& choice, std::sh
         if (job->submitted && job->state.load() != JobState::failed && job->state.load() != JobState::cancelled)
             written.insert (job->output.getFullPathName());
 
+    const bool wasRunning = isRunning();
     std::vector<JobPtr> ready;
     for (const auto& job : all)
     {
@@ -68,7 +69,7 @@ std::vector<JobPtr> DeliveryQueue::submit (const DeliveryChoice& choice, std::sh
         }
         ready.push_back (job);
     }
-    if (! ready.empty() && ! isRunning())
+    if (! ready.empty() && ! wasRunning)
         startedMs = juce::Time::getMillisecondCounterHiRes();
     finishedMs = 0.0;
     return ready;

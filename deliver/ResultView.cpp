@@ -43,7 +43,10 @@ void ResultView::paint (juce::Graphics& g)
 {
     g.fillAll (olventColours::lightBlack);
     auto area = getLocalBounds();
-    auto bar = area.removeFromTop (kBarHeight).reduced (12, 0);
+    auto bar = area.removeFromTop (kBarHeight);
+    g.setColour (olventColours::blueGrey);
+    g.fillRect (bar);
+    bar.reduce (12, 0);
     g.setFont (robotoFont (15.0f));
     g.setColour (olventColours::brightGrey);
     if (job == nullptr || job->result == std::nullopt || job->result->plot == nullptr)
