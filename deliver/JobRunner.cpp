@@ -59,10 +59,9 @@ void deliverJob (DeliveryJob& job, bool pipelined)
 }
 } // namespace
 
-JobRunner::JobRunner (int workers)
+JobRunner::JobRunner (int count)
+    : workers (count > 0 ? count : (int) std::max (1u, std::thread::hardware_concurrency()))
 {
-    if (workers <= 0)
-        workers = (int) std::max (1u, std::thread::hardware_concurrency());
     for (int i = 0; i < workers; ++i)
         threads.emplace_back ([this] { work(); });
 }
@@ -106,7 +105,7 @@ void JobRunner::work()
             pending.pop_front();
             running.push_back (job);
         }
-        run (*job, threads.size() == 1);
+        run (*job, workers == 1);
         const std::lock_guard<std::mutex> guard (lock);
         running.erase (std::find (running.begin(), running.end(), job));
     }

@@ -16,14 +16,14 @@ namespace tavrin::deliver
 class JobRunner
 {
 public:
-    explicit JobRunner (int workers = 0);
+    explicit JobRunner (int count = 0);
     // Cancels the jobs still running or waiting and waits for the workers to leave.
     ~JobRunner();
     JobRunner (const JobRunner&) = delete;
     JobRunner& operator= (const JobRunner&) = delete;
 
     void add (std::vector<JobPtr> jobs);
-    int workerCount() const noexcept { return (int) threads.size(); }
+    int workerCount() const noexcept { return workers; }
 
     // Renders one job on the calling thread; for the workers and tests.
     static void run (DeliveryJob& job, bool pipelined);
@@ -36,6 +36,7 @@ private:
     std::deque<JobPtr> pending;
     std::vector<JobPtr> running;
     bool quitting = false;
+    const int workers;
     std::vector<std::thread> threads;
 };
 } // namespace tavrin::deliver

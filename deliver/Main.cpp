@@ -12,6 +12,7 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); // alert windows and file choosers too
         store = std::make_unique<tavrin::deliver::SettingsStore>();
         window = std::make_unique<tavrin::deliver::DeliverWindow> (*store);
         window->onClose = [this] { systemRequestedQuit(); };
@@ -25,6 +26,7 @@ public:
     {
         window.reset();
         store.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
 private:
@@ -39,6 +41,7 @@ private:
             window->getContent().addFiles (paths);
     }
 
+    tavrin::deliver::DeliverLookAndFeel lookAndFeel;
     std::unique_ptr<tavrin::deliver::SettingsStore> store;
     std::unique_ptr<tavrin::deliver::DeliverWindow> window;
 };
