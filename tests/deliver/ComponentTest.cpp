@@ -4,6 +4,7 @@
 #include "deliver/DeliverWindow.h"
 #include "deliver/QueueRow.h"
 #include "deliver/ResultView.h"
+#include "deliver/SettingsBar.h"
 #include "gui/OlventColours.h"
 #include "report/LoudnessPlot.h"
 
@@ -130,6 +131,34 @@ TEST (DeliverWindow, EmptyQueueShowsTheDropHintUntilFilesArrive)
     w.component.addFiles ({ (w.folder / "a.wav").getFullPathName() });
     ASSERT_EQ (w.component.getRows().size(), 1u);
     EXPECT_EQ (inkIn (snapshot (w.component), hintBand, olventColours::softblack), 0) << "the hint stays over the queue";
+}
+
+TEST (DeliverWindow, SettingsBarShowsAndReturnsTheChoice)
+{
+    ScratchFolder folder;
+    DeliveryChoice custom;
+    custom.standard = "";
+    custom.targetLufs = -20.0;
+    custom.ceilingDbtp = -1.5;
+    custom.outputFolder = folder.folder;
+    custom.format = "m4a";
+    custom.bitrateKbps = 256;
+    DeliveryChoice standard = podcastInto (folder.folder);
+    standard.standard = "atsc-a85";
+    standard.format = "flac";
+    for (const auto& c : { custom, standard })
+    {
+        SettingsBar bar;
+        bar.setChoice (c);
+        const auto back = bar.getChoice();
+        EXPECT_EQ (back.standard, c.standard);
+        EXPECT_EQ (back.targetLufs, c.standard.isEmpty() ? c.targetLufs : -24.0) << "the standard's target is shown";
+        EXPECT_EQ (back.ceilingDbtp, c.standard.isEmpty() ? c.ceilingDbtp : -2.0);
+        EXPECT_EQ (back.format, c.format);
+        EXPECT_EQ (back.bitrateKbps, c.bitrateKbps);
+        EXPECT_EQ (back.outputFolder, c.outputFolder);
+        EXPECT_EQ (back.preset, "");
+    }
 }
 
 TEST (DeliverWindow, RowsSayWhereEachFileIs)

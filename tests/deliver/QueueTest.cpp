@@ -121,3 +121,26 @@ TEST (DeliveryRunner, CancelledMidFileLeavesNothingAndTheOthersFinish)
     EXPECT_EQ (shortJob.state.load(), JobState::done) << shortJob.error;
     EXPECT_EQ (filesIn (out).joinIntoString (","), "short.wav") << "a pending or partial file was left";
 }
+
+TEST (DeliveryRunner, CancelAllStopsTheRunningAndTheWaiting)
+{
+    ScratchFolder folder;
+    const auto out = folder / "out";
+    out.createDirectory();
+    for (const auto* name : { "one.wav", "two.wav", "three.wav" })
+        writeWav (folder / name, programme (false, 30.0, -24.0));
+
+    DeliveryQueue queue;
+    queue.add ({ folder.folder.getFullPathName() });
+    JobRunner runner (1);
+    runner.add (queue.submit (podcastInto (out), nullptr));
+    const auto& first = *queue.jobs()[0];
+    ASSERT_TRUE (waitUntil ([&] { return first.passFraction.load() > 0.1f; }, 60000));
+    queue.cancelAll();
+    ASSERT_TRUE (waitUntil ([&] { return ! queue.isRunning(); }, 60000));
+
+    for (const auto& job : queue.jobs())
+        EXPECT_EQ (job->state.load(), JobState::cancelled) << job->input.getFileName();
+    EXPECT_EQ (filesIn (out).size(), 0) << filesIn (out).joinIntoString (",");
+    EXPECT_EQ (queue.counts().failed, 3) << "the summary counts a cancelled file as not delivered";
+}
