@@ -4,6 +4,7 @@
 #include "cli/PresetOptions.h"
 #include "gui/OlventColours.h"
 #include "gui/OlventFonts.h"
+#include "input/InputFile.h"
 #include "output/PendingFile.h"
 
 namespace tavrin::deliver
@@ -13,6 +14,23 @@ namespace
 constexpr int kButtonBar = 44;
 constexpr int kSummaryBar = 36;
 constexpr int kRefreshHz = 10;
+
+// The duration a waiting row shows; a file that cannot be read says why when it is delivered.
+void probeDuration (DeliveryJob& job)
+{
+    try
+    {
+        const auto input = render::openInput (job.input, -1);
+        if (const double rate = input.source->getSampleRate(); rate > 0.0)
+        {
+            double unknown = -1.0;
+            job.durationSeconds.compare_exchange_strong (unknown, (double) input.source->getLengthInFrames() / rate);
+        }
+    }
+    catch (const render::RenderError&)
+    {
+    }
+}
 } // namespace
 
 DeliverComponent::DeliverComponent (SettingsStore& s, int workers) : store (s), runner (workers)
@@ -52,6 +70,7 @@ void DeliverComponent::addFiles (const juce::StringArray& paths)
             refresh();
         };
         rowHolder.addAndMakeVisible (row);
+        prober.addJob ([job] { probeDuration (*job); });
     }
     layOutRows();
     refresh();

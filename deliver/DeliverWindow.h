@@ -67,6 +67,7 @@ private:
     JobPtr selected;
     std::unique_ptr<juce::FileChooser> chooser;
     bool dragOver = false;
+    juce::ThreadPool prober { 1 }; // reads the added files' durations off the message thread
 };
 
 // The application's window.

@@ -28,6 +28,9 @@ TEST (DeliverApp, DeliversTheQueueAndShowsTheResult)
     auto& app = window.getContent();
     app.addFiles ({ (folder / "interview.wav").getFullPathName(), (folder / "notes.wav").getFullPathName(),
                     (folder / "jingle.wav").getFullPathName() });
+    const auto& waiting = *app.getQueue().jobs()[0];
+    EXPECT_TRUE (pumpUntil ([&] { return waiting.durationSeconds.load() > 0.0; }, 10000)) << "no duration while it waits";
+    EXPECT_NEAR (waiting.durationSeconds.load(), 6.0, 1e-6);
     app.deliverAll();
     ASSERT_TRUE (pumpUntil ([&] { return ! app.getQueue().isRunning(); }, 240000)) << "the queue did not finish";
 
