@@ -40,6 +40,8 @@ Progress::Progress (bool wanted) : shown (wanted && isatty (STDERR_FILENO) != 0)
 
 void Progress::start (const juce::String& text, juce::int64 totalFrames)
 {
+    if (listener != nullptr)
+        listener->passStarted (totalFrames);
     label = prefix + text;
     total = totalFrames;
     startMs = juce::Time::getMillisecondCounterHiRes();
@@ -50,6 +52,8 @@ void Progress::start (const juce::String& text, juce::int64 totalFrames)
 
 void Progress::update (juce::int64 framesDone)
 {
+    if (listener != nullptr)
+        listener->framesDone (framesDone);
     if (! shown)
         return;
     const double now = juce::Time::getMillisecondCounterHiRes();

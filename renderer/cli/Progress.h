@@ -4,6 +4,15 @@
 
 namespace tavrin::render
 {
+// Told where a render is, e.g. by a window that shows it.
+class ProgressListener
+{
+public:
+    virtual ~ProgressListener() = default;
+    virtual void passStarted (juce::int64 totalFrames) = 0;
+    virtual void framesDone (juce::int64 frames) = 0;
+};
+
 // A one-line progress bar with elapsed and remaining time on stderr, redrawn at most ten times a
 // second. It stays silent when disabled (--quiet) or when stderr is not a terminal.
 class Progress
@@ -16,6 +25,9 @@ public:
     // Put before the label of the next start(), e.g. "[2/5] " in a batch.
     void setPrefix (const juce::String& text) { prefix = text; }
 
+    // Also told of every start() and update(), whether the bar is shown or not.
+    void setListener (ProgressListener* l) noexcept { listener = l; }
+
     void start (const juce::String& label, juce::int64 totalFrames);
     void update (juce::int64 framesDone);
     void finish(); // clears the line, if one was drawn
@@ -24,6 +36,7 @@ private:
     void draw (juce::int64 framesDone);
 
     bool shown;
+    ProgressListener* listener = nullptr;
     bool drawn = false;
     juce::String prefix, label;
     juce::int64 total = 0;

@@ -8,6 +8,7 @@ namespace tavrin::render
 namespace
 {
 std::atomic<int> requested { 0 };
+thread_local const std::atomic<bool>* cancelFlag = nullptr;
 static_assert (std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void onStopSignal (int signal)
@@ -37,9 +38,19 @@ const char* stopSignalName() noexcept
     return stopSignal() == SIGINT ? "SIGINT" : "SIGTERM";
 }
 
+ScopedCancelFlag::ScopedCancelFlag (const std::atomic<bool>& cancelled) noexcept : previous (cancelFlag)
+{
+    cancelFlag = &cancelled;
+}
+
+ScopedCancelFlag::~ScopedCancelFlag()
+{
+    cancelFlag = previous;
+}
+
 void throwIfStopped()
 {
-    if (stopRequested())
+    if (stopRequested() || (cancelFlag != nullptr && cancelFlag->load (std::memory_order_relaxed)))
         throw RenderStopped {};
 }
 

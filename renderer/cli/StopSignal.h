@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace tavrin::render
 {
 // SIGTERM and SIGINT (what a scheduler sends on cancel or at a time limit, and Ctrl-C) only set a
@@ -19,7 +21,21 @@ struct RenderStopped
 {
 };
 
-// Throws RenderStopped when the flag is set.
+// While it lives, renders on this thread also stop when `cancelled` is set: one render among
+// others can be cancelled on its own. The process-wide flag still stops them all.
+class ScopedCancelFlag
+{
+public:
+    explicit ScopedCancelFlag (const std::atomic<bool>& cancelled) noexcept;
+    ~ScopedCancelFlag();
+    ScopedCancelFlag (const ScopedCancelFlag&) = delete;
+    ScopedCancelFlag& operator= (const ScopedCancelFlag&) = delete;
+
+private:
+    const std::atomic<bool>* previous;
+};
+
+// Throws RenderStopped when the flag, or this thread's cancel flag, is set.
 void throwIfStopped();
 
 // For tests: clears the flag.

@@ -163,10 +163,11 @@ struct PassChain
             run.files.audio = openOutput (setup, result, pcmFormat);
 
         readings = std::make_unique<MeterReadings> (result.processingRate, framesAt (result, result.processingRate), result.alignmentFrames);
-        if (setup.targets.meterLog != juce::File() || setup.targets.plot != juce::File())
+        const bool drawn = setup.targets.plot != juce::File() || setup.targets.keepPlot;
+        if (setup.targets.meterLog != juce::File() || drawn)
             readings->addListener ([rows = &run.meterRows] (const MeterRow& row) { rows->push_back (row); });
-        if (setup.targets.plot != juce::File())
-            run.plot = std::make_unique<LoudnessPlot> (result.durationSeconds(), (float) setup.plotTargetLufs);
+        if (drawn)
+            run.plot = std::make_shared<LoudnessPlot> (result.durationSeconds(), (float) setup.plotTargetLufs);
 
         const ChainSettings chainSettings { result.sampleRate, result.processingRate, result.outputRate, result.channels,
                                             run.spooled ? spoolFormat : result.outputFormat, options.blockSize,
@@ -313,6 +314,11 @@ void completePass (const PassSetup& setup, PassRun& run, double gainDb)
         for (const auto& row : run.meterRows)
             run.plot->addOutputRow (row);
         run.plot->setTitle ("TavrinQ7s  |  " + setup.inputName, plotSubtitle (result, setup.plotTargetLufs));
+        if (setup.targets.keepPlot)
+            result.plot = run.plot;
+    }
+    if (setup.targets.plot != juce::File())
+    {
         run.files.plot = std::make_unique<PendingFile> (setup.targets.plot, "plot");
         if (! run.plot->writePng (run.files.plot->stream()))
             throw RenderError { "cannot draw the plot " + setup.targets.plot.getFullPathName() };

@@ -21,6 +21,7 @@ struct RenderTargets
     juce::File audio;
     juce::File meterLog;
     juce::File plot;
+    bool keepPlot = false; // the picture in the result too, for a caller that shows it
 };
 
 // What stays the same from pass to pass.
@@ -65,7 +66,7 @@ struct PassRun
     PassFiles files;
     bool spooled = false;
     std::vector<MeterRow> meterRows;      // kept when a meter log or a plot is wanted
-    std::unique_ptr<LoudnessPlot> plot;   // holds the input's rows until completion
+    std::shared_ptr<LoudnessPlot> plot;   // holds the input's rows until completion
 };
 
 // Streams the whole source from its start, decoded once, through one fresh processor per trims

@@ -11,6 +11,7 @@ namespace
 constexpr int kMaxBins = 1200;
 constexpr float kNoValue = -1.0e9f;
 constexpr float kLowestLufs = -70.0f;
+const juce::Point<int> kMinimumSize { 960, 600 };
 
 const juce::Colour kBackground { 0xffffffff };
 const juce::Colour kInk { 0xff212529 };
@@ -335,9 +336,27 @@ void drawTimeAxis (juce::Graphics& g, const Panel& gr, float bottom, double time
 
 juce::Image LoudnessPlot::render (int width, int height) const
 {
-    const auto s = series();
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
+    draw (g, { width, height });
+    return image;
+}
+
+void LoudnessPlot::draw (juce::Graphics& g, juce::Rectangle<int> bounds) const
+{
+    if (bounds.isEmpty())
+        return;
+    const auto s = series();
+    const juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (bounds);
+    g.setOrigin (bounds.getPosition());
+    // Laid out on at least kMinimumSize, scaled down into smaller bounds.
+    const float scale = std::min ({ 1.0f, (float) bounds.getWidth() / (float) kMinimumSize.x,
+                                    (float) bounds.getHeight() / (float) kMinimumSize.y });
+    if (scale < 1.0f)
+        g.addTransform (juce::AffineTransform::scale (scale));
+    const int width = juce::roundToInt ((float) bounds.getWidth() / scale);
+    const int height = juce::roundToInt ((float) bounds.getHeight() / scale);
     g.fillAll (kBackground);
 
     const float left = 90.0f, right = (float) width - 230.0f, legendX = right + 24;
@@ -362,7 +381,6 @@ juce::Image LoudnessPlot::render (int width, int height) const
     const Panel gr { { left, reductionTop, right - left, reductionBottom - reductionTop }, durationSeconds, grLow, 0.0 };
     drawGainReduction (g, gr, s, timeStep, legendX);
     drawTimeAxis (g, gr, reductionBottom, timeStep);
-    return image;
 }
 
 bool LoudnessPlot::writePng (juce::OutputStream& stream) const

@@ -23,6 +23,9 @@ public:
     void setTitle (const juce::String& title, const juce::String& subtitle);
 
     juce::Image render (int width = 1600, int height = 1000) const;
+    // Draws the picture into `bounds`, laid out for their size; below 960 x 600 it is laid out
+    // on that and scaled down.
+    void draw (juce::Graphics& g, juce::Rectangle<int> bounds) const;
 
     // Writes the rendered image as PNG; false when the stream fails.
     bool writePng (juce::OutputStream& stream) const;

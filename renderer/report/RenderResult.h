@@ -8,9 +8,12 @@
 #include "chain/ProcessorSettings.h"
 
 #include <cmath>
+#include <memory>
 
 namespace tavrin::render
 {
+class LoudnessPlot;
+
 // What one render did and measured; the report and the summary are made from it.
 struct RenderResult
 {
@@ -34,6 +37,7 @@ struct RenderResult
     ReadoutSummary readouts {};
     ProcessorSettings settings;
     DeliveryOutcome delivery;
+    std::shared_ptr<const LoudnessPlot> plot; // when the render was asked to keep its picture
 
     double durationSeconds() const noexcept { return sampleRate > 0.0 ? (double) frames / sampleRate : 0.0; }
     double speed() const noexcept { return wallSeconds > 0.0 ? durationSeconds() / wallSeconds : 0.0; }

@@ -11,13 +11,16 @@ endif()
 
 set(expected
     bin/tavrinq7s-render
+    bin/tavrinq7s-deliver
     bin/TavrinQ7s
     lib/lv2/TavrinQ7s.lv2/manifest.ttl
     lib/lv2/TavrinQ7s.lv2/dsp.ttl
     lib/lv2/TavrinQ7s.lv2/libTavrinQ7s.so
     lib/vst3/TavrinQ7s.vst3/Contents/x86_64-linux/TavrinQ7s.so
     share/applications/tavrinq7s.desktop
-    share/icons/hicolor/scalable/apps/tavrinq7s.svg)
+    share/icons/hicolor/scalable/apps/tavrinq7s.svg
+    share/applications/tavrinq7s-deliver.desktop
+    share/icons/hicolor/scalable/apps/tavrinq7s-deliver.svg)
 if(MAN_PAGE)
     list(APPEND expected share/man/man1/tavrinq7s-render.1)
 endif()
@@ -26,16 +29,21 @@ foreach(path IN LISTS expected)
         message(FATAL_ERROR "not installed: ${path}")
     endif()
 endforeach()
-foreach(program bin/tavrinq7s-render bin/TavrinQ7s)
+foreach(program bin/tavrinq7s-render bin/tavrinq7s-deliver bin/TavrinQ7s)
     execute_process(COMMAND test -x "${prefix}/${program}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "not executable: ${program}")
     endif()
 endforeach()
-file(STRINGS "${prefix}/share/applications/tavrinq7s.desktop" exec REGEX "^Exec=")
-if(NOT exec STREQUAL "Exec=TavrinQ7s")
-    message(FATAL_ERROR "the desktop entry runs '${exec}', not the installed TavrinQ7s")
-endif()
+foreach(entry "tavrinq7s|Exec=TavrinQ7s" "tavrinq7s-deliver|Exec=tavrinq7s-deliver %F")
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 name)
+    list(GET entry 1 expected_exec)
+    file(STRINGS "${prefix}/share/applications/${name}.desktop" exec REGEX "^Exec=")
+    if(NOT exec STREQUAL expected_exec)
+        message(FATAL_ERROR "the desktop entry ${name}.desktop runs '${exec}', not '${expected_exec}'")
+    endif()
+endforeach()
 
 # The installed renderer, away from the build tree.
 set(ENV{TAVRINQ7S_PRESET_DIR} "${WORK}/presets")

@@ -1,5 +1,6 @@
 #include "RenderTestUtils.h"
 
+#include "cli/StopSignal.h"
 #include "processor/PathDelay.h"
 #include "stream/PcmStream.h"
 
@@ -130,4 +131,27 @@ TEST (StopSignal, StreamEndsCleanlyWithItsTail)
     const auto written = readFile (output);
     EXPECT_EQ (written.audio.getNumSamples(), kFs + tavrin::kPathDelaySamples);
     EXPECT_EQ (output.getSize(), 44 + (juce::int64) (kFs + tavrin::kPathDelaySamples) * format.bytesPerFrame());
+}
+
+TEST (StopSignal, CancelFlagStopsOnlyItsOwnThread)
+{
+    std::atomic<bool> cancelled { true };
+    bool otherStopped = false;
+    {
+        const ScopedCancelFlag flag (cancelled);
+        EXPECT_THROW (throwIfStopped(), RenderStopped);
+        std::thread other ([&] {
+            try
+            {
+                throwIfStopped();
+            }
+            catch (const RenderStopped&)
+            {
+                otherStopped = true;
+            }
+        });
+        other.join();
+    }
+    EXPECT_FALSE (otherStopped);
+    EXPECT_NO_THROW (throwIfStopped()) << "the flag outlived its scope";
 }
