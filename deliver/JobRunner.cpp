@@ -4,6 +4,7 @@
 #include "cli/StopSignal.h"
 #include "delivery/Delivery.h"
 #include "delivery/FileRender.h"
+#include "delivery/UsableCores.h"
 #include "input/InputFile.h"
 #include "output/OutputPaths.h"
 #include "report/Report.h"
@@ -60,7 +61,7 @@ void deliverJob (DeliveryJob& job, bool pipelined)
 } // namespace
 
 JobRunner::JobRunner (int count)
-    : workers (count > 0 ? count : (int) std::max (1u, std::thread::hardware_concurrency()))
+    : workers (count > 0 ? count : render::usableCores())
 {
     for (int i = 0; i < workers; ++i)
         threads.emplace_back ([this] { work(); });
