@@ -190,7 +190,7 @@ constexpr double kFinishingPeakSpareDb = 0.01;
 // The processor's output lands under the target by 0.5 to 3 LU at the first trims, depending on
 // the programme (music least, speech most): one pass aims into that range, a pair spans it.
 constexpr double kOpeningLiftDb = 2.0;
-constexpr std::array<double, 2> kOpeningPairLiftsDb { 1.5, 3.7 };
+constexpr std::array<double, 2> kOpeningPairLiftsDb { 1.5, 3.5 };
 constexpr double kMonoOutputLiftDb = 3.01;
 
 double peakRoom (const DeliveryPass& pass, const DeliveryGoal& goal)

@@ -179,7 +179,7 @@ TEST (DeliveryPlan, FinalGainFinishesPassesNearTheGoal)
     EXPECT_NEAR (one[0].loudnessTrimDb, first + 2.0, 1.0e-9);
     EXPECT_NEAR (mono[0].loudnessTrimDb, first + 5.01, 1.0e-9);
     EXPECT_NEAR (pair[0].loudnessTrimDb, first + 1.5, 1.0e-9);
-    EXPECT_NEAR (pair[1].loudnessTrimDb, first + 3.7, 1.0e-9);
+    EXPECT_NEAR (pair[1].loudnessTrimDb, first + 3.5, 1.0e-9);
     EXPECT_FALSE (one[0].speculative);
     EXPECT_TRUE (pair[0].speculative && pair[1].speculative);
 }
