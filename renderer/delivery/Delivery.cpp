@@ -4,6 +4,7 @@
 #include "output/LossyFormat.h"
 #include "processor/PluginProcessor.h"
 
+#include <deque>
 #include <optional>
 
 namespace tavrin::render
@@ -77,25 +78,33 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
     const bool spareCore = options.pipelined && usableCores() >= 2;
     const bool monoOutput = source.getNumChannels() == 1;
 
-    std::vector<DeliveryPass> trims;
+    // The passes waiting to run, in order; with a spare core the opening two run side by side.
+    // Either way the same file is delivered: the choice takes passes in their order.
+    std::deque<DeliveryPass> queued;
     if (options.singlePass)
-        trims.push_back ({});
+        queued.push_back ({});
     else if (finishing)
-        trims = openingTrims (delivery.goal, parameters, monoOutput, spareCore);
+        for (const auto& t : openingTrims (delivery.goal, parameters, monoOutput))
+            queued.push_back (t);
     else
-        trims.push_back (firstTrims (delivery.goal, parameters));
+        queued.push_back (firstTrims (delivery.goal, parameters));
     const auto aim = finishing ? finishingAim (delivery.goal) : delivery.goal;
 
     Delivered delivered;
     double processingSeconds = 0.0;
     for (;;)
     {
-        std::vector<PassTrims> held;
-        for (auto& t : trims)
+        std::vector<DeliveryPass> trims;
+        const size_t together = spareCore ? queued.size() : 1;
+        for (size_t i = 0; i < together; ++i)
         {
-            t = asHeld (t);
-            held.push_back ({ (float) t.loudnessTrimDb, (float) t.ceilingTrimDb });
+            trims.push_back (asHeld (queued.front()));
+            trims.back().speculative = together > 1;
+            queued.pop_front();
         }
+        std::vector<PassTrims> held;
+        for (const auto& t : trims)
+            held.push_back ({ (float) t.loudnessTrimDb, (float) t.ceilingTrimDb });
         auto runs = renderPasses (setup, held, passLabel (inputName, delivery.passes.size(), trims.size()), progress);
         processingSeconds += runs.front().result.wallSeconds;
 
@@ -124,6 +133,8 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
                 delivery.reason = *reason;
                 break;
             }
+        if (! queued.empty())
+            continue;
         const auto verdict = searchVerdict (delivery.passes, delivery.goal);
         if (verdict == SearchVerdict::flat)
             delivery.reachableLufs = delivery.passes[bestPass (delivery.passes, delivery.goal)].integratedLufs;
@@ -133,7 +144,7 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
         const auto& last = delivery.passes.back();
         if (next.loudnessTrimDb == last.loudnessTrimDb && next.ceilingTrimDb == last.ceilingTrimDb)
             break; // the same trims would render the same file again
-        trims = { next };
+        queued.push_back (next);
     }
 
     auto& run = *delivered.run;

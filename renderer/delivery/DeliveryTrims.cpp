@@ -188,9 +188,8 @@ namespace
 // true peak by a few thousandths of a dB.
 constexpr double kFinishingPeakSpareDb = 0.01;
 // The processor's output lands under the target by 0.5 to 3 LU at the first trims, depending on
-// the programme (music least, speech most): one pass aims into that range, a pair spans it.
-constexpr double kOpeningLiftDb = 2.0;
-constexpr std::array<double, 2> kOpeningPairLiftsDb { 1.5, 3.5 };
+// the programme (music least, speech most): the two opening passes span that range.
+constexpr std::array<double, 2> kOpeningLiftsDb { 1.5, 3.5 };
 constexpr double kMonoOutputLiftDb = 3.01;
 
 double peakRoom (const DeliveryPass& pass, const DeliveryGoal& goal)
@@ -221,25 +220,21 @@ double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal)
 
 size_t passToFinish (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal)
 {
-    std::optional<size_t> finished;
     for (size_t i = 0; i < passes.size(); ++i)
-        if (auto gain = finishingGain (passes[i], goal))
-            if (! finished || std::abs (*gain) < std::abs (*finishingGain (passes[*finished], goal)))
-                finished = i;
-    return finished.value_or (bestPass (passes, goal));
+        if (finishingGain (passes[i], goal))
+            return i;
+    return bestPass (passes, goal);
 }
 
-std::vector<DeliveryPass> openingTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters, bool monoOutput, bool pair)
+std::vector<DeliveryPass> openingTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters, bool monoOutput)
 {
     auto first = firstTrims (goal, parameters);
     first.loudnessTrimDb += monoOutput ? kMonoOutputLiftDb : 0.0;
     std::vector<DeliveryPass> trims;
-    for (double lift : pair ? std::vector<double> (kOpeningPairLiftsDb.begin(), kOpeningPairLiftsDb.end())
-                            : std::vector<double> { kOpeningLiftDb })
+    for (double lift : kOpeningLiftsDb)
     {
         trims.push_back (first);
         trims.back().loudnessTrimDb += lift;
-        trims.back().speculative = pair;
     }
     return trims;
 }

@@ -77,14 +77,15 @@ std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoa
 // finishes: the peak into the ceiling first, then the loudness toward the target.
 double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal);
 
-// The pass to deliver when a final gain may finish it: the one finished by the smallest gain,
-// else bestPass().
+// The pass to deliver when a final gain may finish it: the first one a final gain finishes, so
+// that passes rendered side by side deliver what they would one after the other; else bestPass().
 size_t passToFinish (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal);
 
-// The first passes when a final gain may finish them: firstTrims() raised by the processor's usual
-// shortfall (more for a mono output, which measures 3 dB under the stereo pair the processor
-// meters); two of them bracket it when a spare core renders the second from the same decode.
-std::vector<DeliveryPass> openingTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters, bool monoOutput, bool pair);
+// The opening passes when a final gain may finish them, in order: firstTrims() raised by two
+// steps that span the processor's usual shortfall (more for a mono output, which measures 3 dB
+// under the stereo pair the processor meters). The second runs only when the first does not
+// finish, or beside it from the same decode when a core is spare.
+std::vector<DeliveryPass> openingTrims (const DeliveryGoal& goal, const DeliveryGoal& parameters, bool monoOutput);
 
 // The goal the passes after the first aim at when a final gain may finish them.
 DeliveryGoal finishingAim (const DeliveryGoal& goal);

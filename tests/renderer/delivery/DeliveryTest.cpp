@@ -1,5 +1,6 @@
 #include "RenderTestUtils.h"
 
+#include "delivery/Batch.h"
 #include "delivery/Delivery.h"
 #include "input/DemoProgramme.h"
 #include "report/LoudnessAnalyser.h"
@@ -163,25 +164,21 @@ TEST (DeliveryPlan, FinalGainFinishesPassesNearTheGoal)
         EXPECT_NEAR (nearestGain (c.pass, goal), c.nearest, 1.0e-9) << c.what;
     }
 
-    // The smallest finishing gain wins; without one, the best pass.
-    EXPECT_EQ (passToFinish ({ pass (1, 0, -17.9, -1.1), pass (3, 0, -14.6, -1.0), pass (4, 0, -15.3, -0.9) }, goal), 2u);
+    // The first pass a final gain finishes, as if the passes ran one after the other; without one,
+    // the best pass.
+    EXPECT_EQ (passToFinish ({ pass (1, 0, -17.9, -1.1), pass (3, 0, -14.6, -1.0), pass (4, 0, -15.3, -0.9) }, goal), 1u);
     EXPECT_EQ (passToFinish ({ pass (1, 0, -17.9, -1.1), pass (3, 0, -16.2, -1.1) }, goal), 1u);
 
-    // The opening passes: raised by the usual shortfall, 3 dB more for a mono output, a pair when a
-    // core is spare.
+    // The opening passes: raised by 1.5 and 3.5 dB, 3 dB more for a mono output.
     const DeliveryGoal parameters { -18.0, -1.0 };
-    const auto one = openingTrims (goal, parameters, false, false);
-    const auto mono = openingTrims (goal, parameters, true, false);
-    const auto pair = openingTrims (goal, parameters, false, true);
-    ASSERT_EQ (one.size(), 1u);
-    ASSERT_EQ (pair.size(), 2u);
     const double first = firstTrims (goal, parameters).loudnessTrimDb;
-    EXPECT_NEAR (one[0].loudnessTrimDb, first + 2.0, 1.0e-9);
-    EXPECT_NEAR (mono[0].loudnessTrimDb, first + 5.01, 1.0e-9);
-    EXPECT_NEAR (pair[0].loudnessTrimDb, first + 1.5, 1.0e-9);
-    EXPECT_NEAR (pair[1].loudnessTrimDb, first + 3.5, 1.0e-9);
-    EXPECT_FALSE (one[0].speculative);
-    EXPECT_TRUE (pair[0].speculative && pair[1].speculative);
+    const auto stereo = openingTrims (goal, parameters, false);
+    const auto mono = openingTrims (goal, parameters, true);
+    ASSERT_EQ (stereo.size(), 2u);
+    ASSERT_EQ (mono.size(), 2u);
+    EXPECT_NEAR (stereo[0].loudnessTrimDb, first + 1.5, 1.0e-9);
+    EXPECT_NEAR (stereo[1].loudnessTrimDb, first + 3.5, 1.0e-9);
+    EXPECT_NEAR (mono[0].loudnessTrimDb, first + 4.51, 1.0e-9);
 }
 
 // Whether to render again, from the loudness the passes measured against their trims.
@@ -282,6 +279,34 @@ TEST (Delivery, ProgrammesMeetTheTargetAndTheCeiling)
         EXPECT_LE (passes->size(), kMaxPasses) << c.name;
         std::cout << c.name << ": " << stats.integratedLufs << " LUFS, " << stats.truePeakDbtp << " dBTP (soxr 4x "
                   << peak << "), " << passes->size() << " passes" << std::endl;
+    }
+}
+
+// The opening passes side by side (one batch job on a spare core) or one after the other
+// (two jobs at once) deliver the same bytes: speech, finished by the second opening pass, and
+// music, finished by the first.
+TEST (Delivery, SameFileWithPassesSideBySideOrOneAfterTheOther)
+{
+    ScratchFolder dir ("side-by-side");
+    writeFile (dir / "speech.wav", atLoudness (speech (8, 0.25f), -20.0), kFs, 24);
+    writeFile (dir / "music.wav", atLoudness (music (8, 0.5f), -11.0), kFs, 24);
+    for (const auto* jobs : { "1", "2" })
+    {
+        ASSERT_TRUE ((dir / jobs).createDirectory());
+        juce::String error;
+        auto options = parseArguments ({ "--jobs", jobs, "-o", (dir / jobs).getFullPathName(), (dir / "speech.wav").getFullPathName(),
+                                         (dir / "music.wav").getFullPathName() }, error);
+        ASSERT_TRUE (options) << error;
+        options->quiet = true;
+        ASSERT_EQ (runBatch (*options), 0) << jobs;
+    }
+    for (const auto* name : { "speech.wav", "music.wav" })
+    {
+        juce::MemoryBlock one, two;
+        ASSERT_TRUE ((dir / "1").getChildFile (name).loadFileAsData (one)) << name;
+        ASSERT_TRUE ((dir / "2").getChildFile (name).loadFileAsData (two)) << name;
+        EXPECT_TRUE (one == two) << name;
+        EXPECT_NEAR (measure (readFile ((dir / "1").getChildFile (name))).integratedLufs, -16.0, kLoudnessToleranceLu) << name;
     }
 }
 
