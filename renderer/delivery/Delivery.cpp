@@ -36,13 +36,6 @@ DeliveryOutcome outcomeFor (const RenderOptions& options, const DeliveryGoal& pa
 
 namespace
 {
-// The pass to deliver so far, and what it measured.
-struct Delivered
-{
-    std::optional<PassRun> run;
-    size_t pass = 0;
-};
-
 // What the delivered file measures, as a pass.
 DeliveryPass asDelivered (const RenderResult& result)
 {
@@ -90,7 +83,8 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
         queued.push_back (firstTrims (delivery.goal, parameters));
     const auto aim = finishing ? finishingAim (delivery.goal) : delivery.goal;
 
-    Delivered delivered;
+    std::optional<PassRun> delivered; // the run of delivery.deliveredPass
+    bool heldShort = false;           // the processor holds the programme: say what it reaches
     double processingSeconds = 0.0;
     for (;;)
     {
@@ -117,18 +111,18 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
             delivery.passes.push_back (measured);
         }
         const auto choice = finishing ? passToFinish (delivery.passes, delivery.goal) : bestPass (delivery.passes, delivery.goal);
-        if (! delivered.run || choice >= firstOfRound)
+        if (! delivered || choice >= firstOfRound)
         {
-            delivered.run = std::move (runs[choice - firstOfRound]);
-            delivered.pass = choice;
+            delivered = std::move (runs[choice - firstOfRound]);
+            delivery.deliveredPass = choice;
         }
         if (options.singlePass)
             break;
-        if (finishing && finishingGain (delivery.passes[delivered.pass], delivery.goal))
+        if (finishing && finishingGain (delivery.passes[delivery.deliveredPass], delivery.goal))
             break;
         if (firstOfRound == 0)
-            if (auto reason = unreachableReason (delivery.passes.front(), delivered.run->result.input,
-                                                 delivered.run->result.durationSeconds()))
+            if (auto reason = unreachableReason (delivery.passes.front(), delivered->result.input,
+                                                 delivered->result.durationSeconds()))
             {
                 delivery.reason = *reason;
                 break;
@@ -136,8 +130,7 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
         if (! queued.empty())
             continue;
         const auto verdict = searchVerdict (delivery.passes, delivery.goal);
-        if (verdict == SearchVerdict::flat)
-            delivery.reachableLufs = delivery.passes[bestPass (delivery.passes, delivery.goal)].integratedLufs;
+        heldShort = verdict == SearchVerdict::flat;
         if (verdict != SearchVerdict::goOn)
             break;
         const auto next = asHeld (nextTrims (delivery.passes, aim, parameters));
@@ -147,15 +140,13 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
         queued.push_back (next);
     }
 
-    auto& run = *delivered.run;
-    const auto& chosen = delivery.passes[delivered.pass];
-    delivery.finalGainDb = run.spooled ? finishingGain (chosen, delivery.goal).value_or (nearestGain (chosen, delivery.goal)) : 0.0;
+    auto& run = *delivered;
+    delivery.finalGainDb = run.spooled ? nearestGain (delivery.passes[delivery.deliveredPass], delivery.goal) : 0.0;
     completePass (setup, run, delivery.finalGainDb);
-    delivery.deliveredPass = delivered.pass;
 
     const auto figures = asDelivered (run.result);
     delivery.met = deliveryMet (figures, delivery.goal);
-    if (delivery.reachableLufs)
+    if (heldShort)
     {
         delivery.reachableLufs = figures.integratedLufs;
         delivery.reason = reachableReason (figures, delivery.goal);
@@ -163,8 +154,6 @@ RenderResult deliver (StereoSource& source, const juce::String& inputName, bool 
     if (! delivery.met && delivery.reason.isEmpty())
         delivery.reason = options.singlePass ? juce::String ("single pass: no correction")
                                              : missedReason (figures, delivery.goal, (int) delivery.passes.size());
-    if (delivery.met)
-        delivery.reason = {};
     delivery.maxShortTermLufs = run.result.readouts.maxShortTermLufs;
     auto result = std::move (run.result);
     result.wallSeconds = processingSeconds;

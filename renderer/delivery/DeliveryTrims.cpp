@@ -198,16 +198,6 @@ double peakRoom (const DeliveryPass& pass, const DeliveryGoal& goal)
 }
 } // namespace
 
-std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoal& goal)
-{
-    if (! std::isfinite (pass.integratedLufs) || std::isnan (pass.truePeakDbtp))
-        return std::nullopt;
-    const double gain = goal.targetLufs - pass.integratedLufs;
-    if (std::abs (gain) > kMaxFinalGainDb || gain > peakRoom (pass, goal))
-        return std::nullopt;
-    return gain;
-}
-
 double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal)
 {
     if (! std::isfinite (pass.integratedLufs) || std::isnan (pass.truePeakDbtp))
@@ -216,6 +206,14 @@ double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal)
     if (highest < -kMaxFinalGainDb)
         return -kMaxFinalGainDb;
     return std::clamp (goal.targetLufs - pass.integratedLufs, -kMaxFinalGainDb, highest);
+}
+
+std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoal& goal)
+{
+    const double gain = nearestGain (pass, goal);
+    if (! std::isfinite (pass.integratedLufs) || std::isnan (pass.truePeakDbtp) || gain != goal.targetLufs - pass.integratedLufs)
+        return std::nullopt;
+    return gain;
 }
 
 size_t passToFinish (const std::vector<DeliveryPass>& passes, const DeliveryGoal& goal)

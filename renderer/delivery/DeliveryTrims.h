@@ -70,12 +70,12 @@ constexpr double kMaxFinalGainDb = 2.0;
 // the true peak within the ceiling) and the first ones by the programme's usual shortfall.
 constexpr double kFinishingAimLu = 0.4;
 
-// The final gain that puts a pass on the target within the ceiling; nothing when none does.
-std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoal& goal);
-
-// The final gain within those bounds that brings a pass nearest the goal, for one that no gain
-// finishes: the peak into the ceiling first, then the loudness toward the target.
+// The final gain within those bounds that brings a pass nearest the goal: the peak into the
+// ceiling first, then the loudness toward the target (0 when its loudness is not measured).
 double nearestGain (const DeliveryPass& pass, const DeliveryGoal& goal);
+
+// That gain when it puts the pass on the target; nothing when no final gain does.
+std::optional<double> finishingGain (const DeliveryPass& pass, const DeliveryGoal& goal);
 
 // The pass to deliver when a final gain may finish it: the first one a final gain finishes, so
 // that passes rendered side by side deliver what they would one after the other; else bestPass().

@@ -220,7 +220,7 @@ Lufs shifted (Lufs lufs, double gainDb)
     return std::isfinite (lufs) && lufs > kMeterFloor ? (Lufs) (lufs + gainDb) : lufs;
 }
 
-// The readouts, rows and plot of the processor's output as they read after the final gain.
+// The readouts and meter rows (the log's and the plot's) as they read after the final gain.
 void moveLoudness (PassRun& run, double gainDb)
 {
     if (gainDb == 0.0)
