@@ -33,6 +33,9 @@ struct ModelInputs
 
 constexpr int kMeterCount = 6;
 
+// Steps the model runs as one block at most.
+constexpr int kBlockSteps = 64;
+
 struct ModelOutputs
 {
     Stereo output {};

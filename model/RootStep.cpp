@@ -12,24 +12,12 @@ namespace
 // Bilinear 2 Hz low-pass on the loudness target gain (unity gain at DC).
 constexpr OnePoleCoefficients kTargetSmoother { 0.00013088256215979698, 0.9997382348756805 };
 
-// Fade-in of the meter input: closes 1% of the distance to 1 per step, rising or falling.
-constexpr double kMeterRampRate = 0.01;
-
-double advanceMeterRamp (double s) noexcept
-{
-    const double d = 1.0 - s;
-    return s + (kMeterRampRate * (d > 0.0 ? d : 0.0) + kMeterRampRate * (d < 0.0 ? d : 0.0));
-}
-} // namespace
-
+// The control inputs of the next step, from the parameter record.
 template <class Numerics>
-void rootStep (BasicTavrin7_TV6f<Numerics>& m, double left, double right) noexcept
+ControlInputs nextControls (BasicTavrin7_TV6f<Numerics>& m) noexcept
 {
-    m.in.input = { left, right };
-    m.in.conditioningInput = { left, right };
-
     const double e = Q7s_DSP_P::inputEnable;
-    auto& c = m.in.controls;
+    ControlInputs c;
     c.targetGain = m.targetSmoother.process (kTargetSmoother, e * m.P.targetLoudnessGain.load());
     c.drive = e * m.P.driveGain.load();
     c.density = e * m.P.densityFactor.load();
@@ -41,35 +29,54 @@ void rootStep (BasicTavrin7_TV6f<Numerics>& m, double left, double right) noexce
     c.master = e * m.P.masterGain.load();
     c.ceiling = e * m.P.ceilingGain.load();
     c.unused = e * Q7s_DSP_P::unusedControl;
+    return c;
+}
+} // namespace
+
+template <class Numerics>
+MeterFeed coreStep (BasicTavrin7_TV6f<Numerics>& m, double left, double right) noexcept
+{
+    m.in.input = { left, right };
+    m.in.conditioningInput = { left, right };
+    m.in.controls = nextControls (m);
 
     m.Q7s_DSP_TavrinQ7s_DSP();
 
-    // Loudness measurement of the output.
-    m.meterStartupRamp = advanceMeterRamp (m.meterStartupRamp);
-    const double ramp = m.meterStartupRamp;
-
-    LoudnessMeterState& meter = m.loudnessMeter;
-    for (std::size_t ch = 0; ch < kChannels; ++ch)
-    {
-        if (meter.channelWeights[ch] != Q7s_DSP_P::meterChannelWeights[ch])
-        {
-            if (meter.initialised == 1)
-                meter.propertiesChanged = true;
-            meter.channelWeights[ch] = Q7s_DSP_P::meterChannelWeights[ch];
-        }
-    }
-
-    Stereo measured;
-    for (std::size_t ch = 0; ch < kChannels; ++ch)
-        measured[ch] = m.out.output[ch] * Q7s_DSP_P::measuredSignalGain * ramp;
-
-    double momentaryLufs = 0.0;
-    double shortTermLufs = 0.0;
-    Q7s_DSP_SystemCore_step (meter, measured, momentaryLufs, shortTermLufs);
-    m.loudnessReadouts.update (momentaryLufs, shortTermLufs, c.targetGain, m.counters);
-
+    const MeterFeed feed { m.out.output, m.in.controls.targetGain, m.counters };
     m.counters.advance();
+    return feed;
 }
 
+template <class Numerics>
+void coreBlock (BasicTavrin7_TV6f<Numerics>& m, const Stereo* input, int n, BlockSteps& steps) noexcept
+{
+    auto& block = m.frontBlock;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<std::size_t> (i);
+        block.controls[k] = nextControls (m);
+        block.signal[k] = input[i];
+    }
+    m.runFrontBlock (block, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<std::size_t> (i);
+        m.in.input = m.in.conditioningInput = input[i];
+        m.runRestOfStep (block, i);
+        steps.feeds[k] = { m.out.output, m.in.controls.targetGain, m.counters };
+        steps.meterDb[k] = m.out.meterDb;
+        m.counters.advance();
+    }
+}
+
+template <class Numerics>
+void rootStep (BasicTavrin7_TV6f<Numerics>& m, double left, double right) noexcept
+{
+    m.outputMeter.step (coreStep (m, left, right));
+}
+
+template MeterFeed coreStep (BasicTavrin7_TV6f<TAVRIN_NUMERICS>&, double, double) noexcept;
+template void coreBlock (BasicTavrin7_TV6f<TAVRIN_NUMERICS>&, const Stereo*, int, BlockSteps&) noexcept;
 template void rootStep (BasicTavrin7_TV6f<TAVRIN_NUMERICS>&, double, double) noexcept;
 } // namespace tavrin

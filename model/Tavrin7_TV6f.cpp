@@ -68,19 +68,69 @@ void BasicTavrin7_TV6f<Numerics>::initialize() noexcept
     for (int i = 0; i < kNoiseGenerators; ++i)
         noise[static_cast<std::size_t> (i)].seed (Q7s_DSP_P::noiseSeeds[i]);
 
-    meterStartupRamp = 0.0;
-    loudnessMeter.initialize ({ Q7s_DSP_P::meterChannelWeights[0], Q7s_DSP_P::meterChannelWeights[1] });
-    loudnessReadouts.initialize();
+    outputMeter.initialize();
 }
 
 template <class Numerics>
 void BasicTavrin7_TV6f<Numerics>::Q7s_DSP_TavrinQ7s_DSP() noexcept
 {
+    stepFront();
+    stepRest();
+}
+
+template <class Numerics>
+void BasicTavrin7_TV6f<Numerics>::stepFront() noexcept
+{
     const ControlInputs& controls = in.controls;
     inputConditioning.process (in.conditioningInput, controls.targetGain, controls.ceiling, controls.detail,
                                noise[kDitherNoise].value());
+    noise[kDitherNoise].advance();
     frameStage.process (inputConditioning.conditioned, counters.tick1024);
     crossover.process (frameStage.output);
+}
+
+template <class Numerics>
+void BasicTavrin7_TV6f<Numerics>::runFrontBlock (FrontBlock& b, int n) noexcept
+{
+    std::array<InputConditioning::Controls, kBlockSteps> conditioningControls {};
+    for (int i = 0; i < n; ++i)
+    {
+        const ControlInputs& c = b.controls[(std::size_t) i];
+        conditioningControls[(std::size_t) i] = { c.targetGain, c.ceiling, c.detail, noise[kDitherNoise].value() };
+        noise[kDitherNoise].advance();
+    }
+    inputConditioning.processBlock (b.signal.data(), conditioningControls.data(), b.ramps.data(), n);
+    inputConditioning.conditioned = b.signal[(std::size_t) n - 1];
+
+    RateCounters ticks = counters;
+    for (int i = 0; i < n; ++i)
+    {
+        Stereo& x = b.signal[(std::size_t) i];
+        frameStage.process (x, ticks.tick1024);
+        x = frameStage.output;
+        ticks.advance();
+    }
+    crossover.processBlock (b.signal.data(), n, b.bands.data());
+}
+
+template <class Numerics>
+void BasicTavrin7_TV6f<Numerics>::runRestOfStep (const FrontBlock& b, int i) noexcept
+{
+    const auto k = static_cast<std::size_t> (i);
+    in.controls = b.controls[k];
+    const InputConditioning::Ramps& r = b.ramps[k];
+    inputConditioning.startupRamp = r.startupRamp;
+    inputConditioning.detailWeightedRamp = r.detailWeightedRamp;
+    inputConditioning.targetRatio = r.targetRatio;
+    frameStage.output = b.signal[k];
+    crossover.bands = b.bands[k];
+    stepRest();
+}
+
+template <class Numerics>
+void BasicTavrin7_TV6f<Numerics>::stepRest() noexcept
+{
+    const ControlInputs& controls = in.controls;
     detectorPaths.process ({ crossover.bands, frameStage.output, inputConditioning.startupRamp, controls.density,
                              controls.drive, controls.lows, controls.highs, controls.gateThreshold,
                              feedback.driveFeedback[1] },
@@ -109,9 +159,10 @@ void BasicTavrin7_TV6f<Numerics>::Q7s_DSP_TavrinQ7s_DSP() noexcept
     sideChainAnalysis.endOfStep (sideChain);
     outputLimiter.advance();
 
-    // Every generator but the detector stage's own advances once per step.
+    // Every generator but the detector stage's own advances once per step (the dither generator
+    // with the front).
     for (std::size_t i = 0; i < noise.size(); ++i)
-        if (i != kDetectorNoise)
+        if (i != kDetectorNoise && i != kDitherNoise)
             noise[i].advance();
 }
 

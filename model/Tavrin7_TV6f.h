@@ -2,8 +2,8 @@
 
 #include "FeedbackValues.h"
 #include "ModelIO.h"
-#include "LoudnessMeter.h"
 #include "Numerics.h"
+#include "OutputMeter.h"
 #include "Q7s_DSP_P.h"
 #include "dsp/NoiseGenerator.h"
 #include "dsp/OnePole.h"
@@ -17,7 +17,6 @@
 #include "stages/InputConditioning.h"
 #include "stages/OutputLimiter.h"
 #include "stages/SideChainAnalysis.h"
-#include "readouts/LoudnessReadouts.h"
 
 #include <array>
 #include <cstddef>
@@ -55,17 +54,32 @@ public:
     // One step: consumes `in`, produces `out`, advances every stage by one sample.
     void Q7s_DSP_TavrinQ7s_DSP() noexcept;
 
+    // The same steps run as a block: the feed-forward front (input conditioning, frame stage and
+    // crossover), which reads nothing from later stages, over the whole block first, then the rest
+    // of each step in turn. Same results as a step at a time.
+    static_assert (kBlockSteps <= BasicFourBandCrossover<Numerics>::kMaxBlock);
+    struct FrontBlock
+    {
+        std::array<ControlInputs, kBlockSteps> controls {};   // filled by the caller
+        std::array<Stereo, kBlockSteps> signal {};            // the inputs, then the frame stage's outputs
+        std::array<InputConditioning::Ramps, kBlockSteps> ramps {};
+        std::array<std::array<Stereo, kBands>, kBlockSteps> bands {};
+    };
+    // The front over n <= kBlockSteps steps, from the rate counters of the first.
+    void runFrontBlock (FrontBlock& block, int n) noexcept;
+    // The rest of step i of a block whose front has run: consumes block.controls[i].
+    void runRestOfStep (const FrontBlock& block, int i) noexcept;
+
+    FrontBlock frontBlock;   // scratch of the block runner
+
     FeedbackValues feedback;
     std::array<UniformNoise, kNoiseGenerators> noise {};
 
     // Root-step state: smooths the loudness target gain; initialize() leaves it running.
     OnePoleLowPass targetSmoother;
 
-    // Root-step loudness measurement: fade-in of the meter input, the BS.1770 meter (stepped by
-    // the root step, not by the core step) and the readouts derived from it.
-    double meterStartupRamp = 0.0;
-    LoudnessMeterState loudnessMeter;
-    LoudnessReadouts loudnessReadouts;
+    // Root-step loudness measurement of the output (stepped by the root step, not by the core step).
+    OutputMeter outputMeter;
 
     // Stages, in processing order.
     InputConditioning inputConditioning;
@@ -78,6 +92,10 @@ public:
     CodecPreparation codecPreparation;
     BasicOutputLimiter<Numerics> outputLimiter;
     BasicSideChainAnalysis<Numerics> sideChainAnalysis;
+
+private:
+    void stepFront() noexcept;
+    void stepRest() noexcept;
 };
 
 using Tavrin7_TV6f = BasicTavrin7_TV6f<ExactNumerics>;

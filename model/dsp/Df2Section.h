@@ -84,6 +84,32 @@ struct Df2Cascade
         return v.toStereo();
     }
 
+    // n stereo pairs in place, one section after the other over the whole block (each section's
+    // states stay in registers); the same operations per lane and sample as process(). Count is
+    // int, or a compile-time constant for a fixed length.
+    template <class Count>
+    void processBlock (const std::array<Df2Coefficients, N>& c, Stereo* x, Count n) noexcept
+    {
+        static_assert (Lanes == kChannels);
+        for (std::size_t s = 0; s < N; ++s)
+        {
+            const LanePair g = LanePair::broadcast (c[s].g), c1 = LanePair::broadcast (c[s].c1),
+                           c2 = LanePair::broadcast (c[s].c2), b1 = LanePair::broadcast (c[s].b1),
+                           b2 = LanePair::broadcast (c[s].b2);
+            LanePair w1 = LanePair::load (state[s].w1.data());
+            LanePair w2 = LanePair::load (state[s].w2.data());
+            for (int i = 0; i < n; ++i)
+            {
+                const LanePair w = g * LanePair::of (x[i]) + c1 * w1 + c2 * w2;
+                (w + b1 * w1 + b2 * w2).store (x[i].data());
+                w2 = w1;
+                w1 = w;
+            }
+            w1.store (state[s].w1.data());
+            w2.store (state[s].w2.data());
+        }
+    }
+
     void reset() noexcept { state = {}; }
 };
 } // namespace tavrin

@@ -78,6 +78,28 @@ struct Tdf2LaneStates
         (c.b2 * x - c.a2 * y).store (z2.data());
         return y;
     }
+
+    // n stereo pairs in place, the states kept in registers over the block; the same operations
+    // per lane and sample as process(). Count is int, or a compile-time constant.
+    template <class Count>
+    void processBlock (const Tdf2Coefficients& c, Stereo* x, Count n) noexcept
+    {
+        static_assert (Lanes == 2);
+        const LanePair b0 = LanePair::broadcast (c.b0), b1 = LanePair::broadcast (c.b1), b2 = LanePair::broadcast (c.b2),
+                       a1 = LanePair::broadcast (c.a1), a2 = LanePair::broadcast (c.a2);
+        LanePair s1 = LanePair::load (z1.data());
+        LanePair s2 = LanePair::load (z2.data());
+        for (int i = 0; i < n; ++i)
+        {
+            const LanePair in = LanePair::of (x[i]);
+            const LanePair y = b0 * in + s1;
+            s1 = b1 * in - a1 * y + s2;
+            s2 = b2 * in - a2 * y;
+            y.store (x[i].data());
+        }
+        s1.store (z1.data());
+        s2.store (z2.data());
+    }
 };
 
 template <std::size_t Lanes = kChannels>
@@ -130,6 +152,16 @@ struct Tdf2Cascade
         for (std::size_t s = 0; s < count; ++s)
             v = state[s].process (c[s], v);
         return v.toStereo();
+    }
+
+    // n stereo pairs in place through the first `count` sections, one section after the other
+    // over the whole block (all N when count is N).
+    template <class Count>
+    void processBlock (const std::array<Tdf2Coefficients, N>& c, std::size_t count, Stereo* x, Count n) noexcept
+    {
+        static_assert (Lanes == kChannels);
+        for (std::size_t s = 0; s < count; ++s)
+            state[s].processBlock (c[s], x, n);
     }
 
     void reset() noexcept { state = {}; }

@@ -2,6 +2,7 @@
 
 #include "../NumericsInstance.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace tavrin
@@ -133,7 +134,7 @@ void BasicFourBandCrossover<Numerics>::loadCoefficients() noexcept
 }
 
 template <class Numerics>
-void BasicFourBandCrossover<Numerics>::process (const Stereo& x, const CrossoverSettings& settings) noexcept
+void BasicFourBandCrossover<Numerics>::takeSettingsAndSetUp (const CrossoverSettings& settings) noexcept
 {
     takeSettings (settings);
     if (changed)
@@ -152,24 +153,64 @@ void BasicFourBandCrossover<Numerics>::process (const Stereo& x, const Crossover
         loadCoefficients();
         setUp = true;
     }
+}
 
-    const Stereo low = filterWith (lowOfMiddle, lowPass[kMiddle], lowPassLength[kMiddle], x);
-    const Stereo high = filterWith (highOfMiddle, highPass[kMiddle], highPassLength[kMiddle], x);
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::process (const Stereo& x, const CrossoverSettings& settings) noexcept
+{
+    takeSettingsAndSetUp (settings);
+    filterBlock (&x, std::integral_constant<int, 1> {}, &bands);
+}
 
-    const Stereo lowA = filterWith (lowOfHighestOnLow, lowPass[kHighest], lowPassLength[kHighest], low);
-    const Stereo lowB = scaled (filterWith (highOfHighestOnLow, highPass[kHighest], highPassLength[kHighest], low), polarity[kHighest]);
-    const Stereo lowAllPass = sum (lowA, lowB);
-    bands[0] = filterWith (band1Filter, lowPass[kLowest], lowPassLength[kLowest], lowAllPass);
-    bands[1] = filterWith (band2Filter, highPass[kLowest], highPassLength[kLowest], lowAllPass);
+template <class Numerics>
+void BasicFourBandCrossover<Numerics>::processBlock (const Stereo* x, int n, std::array<Stereo, kBandCount>* bandsOut) noexcept
+{
+    // The settings are the same at every step of the block: taking them at the first is taking
+    // them at each.
+    takeSettingsAndSetUp (shippedSettings());
+    filterBlock (x, n, bandsOut);
+    bands = bandsOut[n - 1];
+}
 
-    const Stereo highA = filterWith (lowOfLowestOnHigh, lowPass[kLowest], lowPassLength[kLowest], high);
-    const Stereo highB = scaled (filterWith (highOfLowestOnHigh, highPass[kLowest], highPassLength[kLowest], high), polarity[kLowest]);
-    const Stereo highAllPass = scaled (sum (highA, highB), polarity[kMiddle]);
-    bands[2] = filterWith (band3Filter, lowPass[kHighest], lowPassLength[kHighest], highAllPass);
-    bands[3] = filterWith (band4Filter, highPass[kHighest], highPassLength[kHighest], highAllPass);
+template <class Numerics>
+template <class Count>
+void BasicFourBandCrossover<Numerics>::filterBlock (const Stereo* x, Count n, std::array<Stereo, kBandCount>* bandsOut) noexcept
+{
+    const auto each = [n] (auto f) {
+        for (int i = 0; i < n; ++i)
+            f (static_cast<std::size_t> (i));
+    };
 
-    bands[1] = scaled (bands[1], polarity[kLowest]);
-    bands[3] = scaled (bands[3], polarity[kHighest]);
+    // The middle split.
+    each ([&] (std::size_t i) { low[i] = high[i] = x[i]; });
+    filterWith (lowOfMiddle, lowPass[kMiddle], lowPassLength[kMiddle], low.data(), n);
+    filterWith (highOfMiddle, highPass[kMiddle], highPassLength[kMiddle], high.data(), n);
+
+    // The low branch through the highest crossover's all-pass, then split at the lowest.
+    each ([&] (std::size_t i) { first[i] = second[i] = low[i]; });
+    filterWith (lowOfHighestOnLow, lowPass[kHighest], lowPassLength[kHighest], first.data(), n);
+    filterWith (highOfHighestOnLow, highPass[kHighest], highPassLength[kHighest], second.data(), n);
+    each ([&] (std::size_t i) { first[i] = second[i] = sum (first[i], scaled (second[i], polarity[kHighest])); });
+    filterWith (band1Filter, lowPass[kLowest], lowPassLength[kLowest], first.data(), n);
+    filterWith (band2Filter, highPass[kLowest], highPassLength[kLowest], second.data(), n);
+    each ([&] (std::size_t i) {
+        bandsOut[i][0] = first[i];
+        bandsOut[i][1] = scaled (second[i], polarity[kLowest]);
+    });
+
+    // The high branch through the lowest crossover's all-pass, then split at the highest.
+    each ([&] (std::size_t i) { first[i] = second[i] = high[i]; });
+    filterWith (lowOfLowestOnHigh, lowPass[kLowest], lowPassLength[kLowest], first.data(), n);
+    filterWith (highOfLowestOnHigh, highPass[kLowest], highPassLength[kLowest], second.data(), n);
+    each ([&] (std::size_t i) {
+        first[i] = second[i] = scaled (sum (first[i], scaled (second[i], polarity[kLowest])), polarity[kMiddle]);
+    });
+    filterWith (band3Filter, lowPass[kHighest], lowPassLength[kHighest], first.data(), n);
+    filterWith (band4Filter, highPass[kHighest], highPassLength[kHighest], second.data(), n);
+    each ([&] (std::size_t i) {
+        bandsOut[i][2] = first[i];
+        bandsOut[i][3] = scaled (second[i], polarity[kHighest]);
+    });
 }
 
 template class BasicFourBandCrossover<TAVRIN_NUMERICS>;

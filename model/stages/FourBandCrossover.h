@@ -38,6 +38,13 @@ public:
     void process (const Stereo& x, const CrossoverSettings& settings) noexcept;
     void process (const Stereo& x) noexcept { process (x, shippedSettings()); }
 
+    // Steps a block can hold.
+    static constexpr int kMaxBlock = 64;
+
+    // n <= kMaxBlock steps at the shipped settings, each filter of the network over the whole
+    // block in turn: bandsOut[i] receives step i's bands. Same results as n calls of process().
+    void processBlock (const Stereo* x, int n, std::array<Stereo, kBandCount>* bandsOut) noexcept;
+
     // Coefficients in use (sorted ascending: [0] lowest crossover).
     const FourBandCrossoverFilter& design() const noexcept { return filter; }
 
@@ -53,12 +60,15 @@ private:
     void retune() noexcept;
     void loadCoefficients() noexcept;
 
-    Stereo filterWith (Filter& f, const Sections& c, std::size_t length, const Stereo& x) noexcept
+    void takeSettingsAndSetUp (const CrossoverSettings& settings) noexcept;
+    template <class Count>
+    void filterBlock (const Stereo* x, Count n, std::array<Stereo, kBandCount>* bandsOut) noexcept;
+
+    // The block in place through f.
+    template <class Count>
+    void filterWith (Filter& f, const Sections& c, std::size_t length, Stereo* block, Count n) noexcept
     {
-        if constexpr (Numerics::kSkipsPassThroughSections)
-            return f.processFirst (c, length, x);
-        else
-            return f.process (c, x);
+        f.processBlock (c, Numerics::kSkipsPassThroughSections ? length : c.size(), block, n);
     }
 
     bool initialized = false;
@@ -71,6 +81,10 @@ private:
     // Sections before the trailing pass-through ones; the fast policy runs only these.
     std::array<std::size_t, 3> lowPassLength {}, highPassLength {};
     std::array<double, 3> polarity { 1.0, 1.0, 1.0 }; // scales the high-pass outputs
+
+    // Signals of the network over a block.
+    using Block = std::array<Stereo, kMaxBlock>;
+    Block low {}, high {}, first {}, second {};
 
     // The ten filters of the network, each with its own states.
     Filter lowOfMiddle, highOfMiddle;                 // LP_2, HP_2 of x

@@ -87,13 +87,19 @@ void FrameStage::filterAhead (int32_t budget) noexcept
         return;
     const int32_t held = std::min (fillCount, kFrameLength);
     const int32_t end = std::min (held, aheadCount + budget);
-    Frame& next = playOut[static_cast<std::size_t> (1 - playing)];
     for (; aheadCount < end; ++aheadCount)
-    {
-        const auto slot = static_cast<std::size_t> (wrapped (aheadStart + aheadCount));
-        for (std::size_t c = 0; c < kChannels; ++c)
-            next[c][static_cast<std::size_t> (aheadCount)] = frameFilter.processLane (kFrameLowPass20kHz, c, buffer[c][slot]);
-    }
+        filterHeld (aheadStart + aheadCount, aheadCount);
+}
+
+// Filters the held pair at buffer index `from` (wrapped) into position `to` of the next frame,
+// both channels at once.
+void FrameStage::filterHeld (int32_t from, int32_t to) noexcept
+{
+    const auto slot = static_cast<std::size_t> (wrapped (from));
+    const Stereo y = frameFilter.process (kFrameLowPass20kHz, { buffer[0][slot], buffer[1][slot] });
+    Frame& next = playOut[static_cast<std::size_t> (1 - playing)];
+    for (std::size_t c = 0; c < kChannels; ++c)
+        next[c][static_cast<std::size_t> (to)] = y[c];
 }
 
 // Moves 1024 samples per channel from the circular buffers through the frame filter into the
@@ -110,26 +116,17 @@ void FrameStage::takeFrame() noexcept
         fillCount -= kFrameLength;
     }
 
-    Frame& next = playOut[static_cast<std::size_t> (1 - playing)];
     if (aheadValid && readIndex == aheadStart)
     {
         // The frame filtered ahead is this one: filter what is left of it.
         for (; aheadCount < kFrameLength; ++aheadCount)
-        {
-            const auto slot = static_cast<std::size_t> (wrapped (aheadStart + aheadCount));
-            for (std::size_t c = 0; c < kChannels; ++c)
-                next[c][static_cast<std::size_t> (aheadCount)] = frameFilter.processLane (kFrameLowPass20kHz, c, buffer[c][slot]);
-        }
+            filterHeld (aheadStart + aheadCount, aheadCount);
     }
     else
     {
         frameFilter = frameStartFilter;
-        for (std::size_t c = 0; c < kChannels; ++c)
-            for (int32_t n = 0; n < kFrameLength; ++n)
-            {
-                const double x = buffer[c][static_cast<std::size_t> (wrapped (readIndex + n))];
-                next[c][static_cast<std::size_t> (n)] = frameFilter.processLane (kFrameLowPass20kHz, c, x);
-            }
+        for (int32_t n = 0; n < kFrameLength; ++n)
+            filterHeld (readIndex + n, n);
     }
     playing = 1 - playing;
 

@@ -38,6 +38,7 @@ private:
 
     void takeFrame() noexcept;
     void filterAhead (int32_t budget) noexcept;
+    void filterHeld (int32_t from, int32_t to) noexcept;
     void startNextFrame() noexcept;
 
     std::array<std::array<double, kBufferLength>, kChannels> buffer {};

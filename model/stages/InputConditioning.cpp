@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace tavrin
 {
@@ -53,19 +54,43 @@ void InputConditioning::initialize() noexcept
 void InputConditioning::process (const Stereo& input, double targetGain, double ceilingGain, double detailFactor,
                                  double ditherNoise) noexcept
 {
-    const double ramp = clampTo (rampSmoother.process (kSmoother1Hz, clampTo (kRampTarget, kRampFloor, 1.0)), kRampFloor, 1.0);
-    startupRamp = ramp * 1.0;
-    targetRatio = ratioSmoother.process (kSmoother1Hz, targetGain / ceilingGain);
-    detailWeightedRamp = startupRamp * (detailFactor > kDetailThreshold ? kDetailHigh : kDetailLow);
+    conditioned = input;
+    const Controls controls { targetGain, ceilingGain, detailFactor, ditherNoise };
+    Ramps ramps;
+    run (&conditioned, &controls, &ramps, std::integral_constant<int, 1> {});
+    startupRamp = ramps.startupRamp;
+    detailWeightedRamp = ramps.detailWeightedRamp;
+    targetRatio = ramps.targetRatio;
+}
 
-    const double dither = kDitherScale * ditherNoise;
-    Stereo x { input[0] + dither, input[1] + dither };
+void InputConditioning::processBlock (Stereo* x, const Controls* controls, Ramps* ramps, int n) noexcept
+{
+    run (x, controls, ramps, n);
+}
 
-    x = highPass25Hz.process (kHighPass25Hz, x);
-    const Stereo shelved = shelf.process (x, kShelfGainDb, kShelfSlope, kShelfCornerHz);
-    if (detailWeightedRamp > kShelfEnableLevel)
-        x = shelved;
+template <class Count>
+void InputConditioning::run (Stereo* x, const Controls* controls, Ramps* ramps, Count n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const Controls& c = controls[i];
+        Ramps& r = ramps[i];
+        const double ramp = clampTo (rampSmoother.process (kSmoother1Hz, clampTo (kRampTarget, kRampFloor, 1.0)), kRampFloor, 1.0);
+        r.startupRamp = ramp * 1.0;
+        r.targetRatio = ratioSmoother.process (kSmoother1Hz, c.targetGain / c.ceilingGain);
+        r.detailWeightedRamp = r.startupRamp * (c.detailFactor > kDetailThreshold ? kDetailHigh : kDetailLow);
 
-    conditioned = lowPass18k5Hz.process (kLowPass18k5Hz, x);
+        const double dither = kDitherScale * c.ditherNoise;
+        x[i] = { x[i][0] + dither, x[i][1] + dither };
+    }
+
+    highPass25Hz.processBlock (kHighPass25Hz, x, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const Stereo shelved = shelf.process (x[i], kShelfGainDb, kShelfSlope, kShelfCornerHz);
+        if (ramps[i].detailWeightedRamp > kShelfEnableLevel)
+            x[i] = shelved;
+    }
+    lowPass18k5Hz.processBlock (kLowPass18k5Hz, x, n);
 }
 } // namespace tavrin

@@ -21,6 +21,20 @@ public:
     void process (const Stereo& input, double targetGain, double ceilingGain, double detailFactor,
                   double ditherNoise) noexcept;
 
+    // What one step takes besides its input pair, and the step's results besides the pair.
+    struct Controls
+    {
+        double targetGain, ceilingGain, detailFactor, ditherNoise;
+    };
+    struct Ramps
+    {
+        double startupRamp, detailWeightedRamp, targetRatio;
+    };
+
+    // n steps at once, each filter over the whole block in turn: x holds the input pairs and
+    // receives the conditioned ones. Same results as n calls of process().
+    void processBlock (Stereo* x, const Controls* controls, Ramps* ramps, int n) noexcept;
+
     // Results of the last step.
     double startupRamp = 0.0;         // g_s: rises from 0.000316228 to 1 after construction (1 Hz)
     double detailWeightedRamp = 0.0;  // g_s * m, m = 0.5 when the detail factor exceeds 0.5, else 0.2
@@ -28,6 +42,9 @@ public:
     Stereo conditioned {};            // dithered, high-passed, shelved, 18.5 kHz low-passed pair
 
 private:
+    template <class Count>
+    void run (Stereo* x, const Controls* controls, Ramps* ramps, Count n) noexcept;
+
     OnePoleLowPass rampSmoother;
     OnePoleLowPass ratioSmoother;
     Df2Cascade<2> highPass25Hz;

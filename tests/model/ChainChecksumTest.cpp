@@ -61,7 +61,7 @@ std::array<uint64_t, kSegments> renderHashes()
                 hash.add (m);
             hash.add (&out.freezeGate, sizeof out.freezeGate);
             hash.add (&out.secondFlag, sizeof out.secondFlag);
-            const LoudnessReadouts& r = model->loudnessReadouts;
+            const LoudnessReadouts& r = model->outputMeter.readouts;
             hash.add (r.momentaryFrame.data(), sizeof r.momentaryFrame);
             hash.add (r.shortTermFrame.data(), sizeof r.shortTermFrame);
             hash.add (r.longTermReadout);

@@ -37,15 +37,15 @@ public:
                 worstStep = steps - 1;
             }
         }
-        const auto& me = exact->loudnessMeter;
-        const auto& mf = fast->loudnessMeter;
+        const auto& me = exact->outputMeter.meter;
+        const auto& mf = fast->outputMeter.meter;
         keepLarger (maxMomentaryDifferenceLu, me.momentaryWindow.lastLoudness, mf.momentaryWindow.lastLoudness);
         keepLarger (maxShortTermDifferenceLu, me.shortTermWindow.lastLoudness, mf.shortTermWindow.lastLoudness);
-        keepLarger (maxLongTermDifferenceLu, decibels (exact->loudnessReadouts.longTerm.longRms),
-                    decibels (fast->loudnessReadouts.longTerm.longRms));
+        keepLarger (maxLongTermDifferenceLu, decibels (exact->outputMeter.readouts.longTerm.longRms),
+                    decibels (fast->outputMeter.readouts.longTerm.longRms));
 
-        const auto& re = exact->loudnessReadouts;
-        const auto& rf = fast->loudnessReadouts;
+        const auto& re = exact->outputMeter.readouts;
+        const auto& rf = fast->outputMeter.readouts;
         if (re.momentaryFrame != rf.momentaryFrame || re.shortTermFrame != rf.shortTermFrame
             || re.longTermReadout != rf.longTermReadout)
             ++readoutMismatches;

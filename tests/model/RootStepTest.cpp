@@ -29,10 +29,10 @@ TEST (RootStep, FirstStepRunsEveryRateOnceAndAdvancesTheCounters)
     EXPECT_EQ (m->counters.tick2, 1);
     EXPECT_EQ (m->counters.tick1024, 1);
     EXPECT_EQ (m->counters.tick102400, 1);
-    EXPECT_EQ (m->loudnessReadouts.momentaryFrame[0], 0.0);
-    EXPECT_EQ (m->loudnessReadouts.shortTermFrame[1], 0.0);
-    EXPECT_DOUBLE_EQ (m->loudnessReadouts.longTermReadout, -80.0);
-    EXPECT_DOUBLE_EQ (m->meterStartupRamp, 0.01);
+    EXPECT_EQ (m->outputMeter.readouts.momentaryFrame[0], 0.0);
+    EXPECT_EQ (m->outputMeter.readouts.shortTermFrame[1], 0.0);
+    EXPECT_DOUBLE_EQ (m->outputMeter.readouts.longTermReadout, -80.0);
+    EXPECT_DOUBLE_EQ (m->outputMeter.startupRamp, 0.01);
     EXPECT_DOUBLE_EQ (m->in.controls.targetGain, 0.00013088256215979698 * 0.316228);
 }
 
@@ -53,10 +53,10 @@ TEST (RootStep, MeterMeasuresTheRampedOutputOfEachStep)
         Q7s_DSP_SystemCore_step (*reference, measured, momentary, shortTerm);
     }
     EXPECT_TRUE (std::isfinite (momentary));
-    EXPECT_EQ (m->loudnessMeter.momentaryWindow.lastLoudness, momentary);
+    EXPECT_EQ (m->outputMeter.meter.momentaryWindow.lastLoudness, momentary);
     // The published pair is the rounded momentary loudness of two and three steps ago (held since
     // the last 100 ms boundary).
-    EXPECT_NEAR (m->loudnessReadouts.momentaryFrame[0], momentary, 0.05 + 1e-9);
+    EXPECT_NEAR (m->outputMeter.readouts.momentaryFrame[0], momentary, 0.05 + 1e-9);
 }
 
 TEST (RootStep, ReinitialisationRestartsTheMeasurementButNotTheCountersOrFilterMemories)
@@ -64,23 +64,23 @@ TEST (RootStep, ReinitialisationRestartsTheMeasurementButNotTheCountersOrFilterM
     auto m = freshModel();
     for (long n = 0; n < 30000; ++n)
         rootStep (*m, tone (n), tone (n));
-    ASSERT_TRUE (std::isfinite (m->loudnessReadouts.momentaryFrame[0]));
+    ASSERT_TRUE (std::isfinite (m->outputMeter.readouts.momentaryFrame[0]));
 
     const RateCounters counters = m->counters;
     const double targetMemory = m->targetSmoother.w1;
-    const double slowRampMemory = m->loudnessReadouts.display.slowRamp.w1;
+    const double slowRampMemory = m->outputMeter.readouts.display.slowRamp.w1;
     m->initialize();
 
     EXPECT_EQ (m->counters.sampleCounter, counters.sampleCounter);
     EXPECT_EQ (m->counters.tick102400, counters.tick102400);
     EXPECT_EQ (m->targetSmoother.w1, targetMemory);
-    EXPECT_EQ (m->loudnessReadouts.display.slowRamp.w1, slowRampMemory);
-    EXPECT_EQ (m->meterStartupRamp, 0.0);
-    EXPECT_EQ (m->loudnessReadouts.momentaryFrame[0], 0.0);
-    EXPECT_EQ (m->loudnessReadouts.longTermReadout, 0.0);
+    EXPECT_EQ (m->outputMeter.readouts.display.slowRamp.w1, slowRampMemory);
+    EXPECT_EQ (m->outputMeter.startupRamp, 0.0);
+    EXPECT_EQ (m->outputMeter.readouts.momentaryFrame[0], 0.0);
+    EXPECT_EQ (m->outputMeter.readouts.longTermReadout, 0.0);
 
     for (long n = 0; n < 19199; ++n)
         rootStep (*m, tone (n), tone (n));
-    EXPECT_EQ (m->loudnessMeter.momentaryWindow.lastLoudness, -INFINITY);
-    EXPECT_EQ (m->loudnessReadouts.momentaryFrame[1], -INFINITY);
+    EXPECT_EQ (m->outputMeter.meter.momentaryWindow.lastLoudness, -INFINITY);
+    EXPECT_EQ (m->outputMeter.readouts.momentaryFrame[1], -INFINITY);
 }
