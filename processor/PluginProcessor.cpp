@@ -48,6 +48,9 @@ TavrinQ7AudioProcessor::TavrinQ7AudioProcessor()
 
     setLatencySamples (latencySamples);
     mixer.setWetLatency ((float) latencySamples);
+
+    // The loudness meter feeds nothing back into the sound: it runs behind the audio thread.
+    tavrinProcessor.placeMeterInBackground();
 }
 
 TavrinQ7AudioProcessor::~TavrinQ7AudioProcessor()
@@ -189,7 +192,7 @@ void TavrinQ7AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     mixer.pushDrySamples (block);
 
     if (tavrinProcessor.prepared.load() && buffer.getNumChannels() == 2)
-        tavrinProcessor.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        tavrinProcessor.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, isNonRealtime());
 
     mixer.mixWetSamples (block);
 

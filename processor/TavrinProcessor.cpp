@@ -3,6 +3,7 @@
 #include "../model/RootStep.h"
 
 #include <cmath>
+#include <thread>
 
 namespace tavrin
 {
@@ -51,6 +52,20 @@ void TavrinProcessor::initializeModel() noexcept
         exactModel->initialize();
     else
         fastModel->initialize();
+    if (backgroundMeter != nullptr)
+        backgroundMeter->initialize();
+}
+
+void TavrinProcessor::placeMeterInBackground()
+{
+    if (backgroundMeter == nullptr)
+        backgroundMeter = std::make_unique<BackgroundMeter> ([this] (const OutputMeter& m) { publishLoudness (m); });
+}
+
+void TavrinProcessor::waitForReadouts() const
+{
+    if (backgroundMeter != nullptr)
+        backgroundMeter->waitUntilMetered();
 }
 
 void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount)
@@ -65,31 +80,53 @@ void TavrinProcessor::prepare (double sampleRate, uint32_t maximumBlockLength, u
     freezeGateState.exchange (0);
 }
 
-void TavrinProcessor::processStereo (float* left, float* right, int numSamples) noexcept
+void TavrinProcessor::processStereo (float* left, float* right, int numSamples, bool mayWait) noexcept
 {
     if (exactModel != nullptr)
-        process (*exactModel, left, right, numSamples);
+        process (*exactModel, left, right, numSamples, mayWait);
     else
-        process (*fastModel, left, right, numSamples);
+        process (*fastModel, left, right, numSamples, mayWait);
 }
 
 template <class Model>
-void TavrinProcessor::process (Model& m, float* left, float* right, int numSamples) noexcept
+void TavrinProcessor::process (Model& m, float* left, float* right, int numSamples, bool mayWait) noexcept
 {
     // Only the samples that updateMeterPeaks() scans are converted to gains.
     const int meterSamples = (int) std::min<int64_t> (grMeterBuffers[0].getNumSamples(), peakScanLength);
-    for (int j = 0; j < numSamples; ++j)
+    for (int start = 0; start < numSamples; start += kBlockSteps)
     {
-        rootStep (m, (double) left[j], (double) right[j]);
-        left[j] = (float) m.out.output[0];
-        right[j] = (float) m.out.output[1];
-        if (j < meterSamples)
-            for (int k = 0; k < meterCount; ++k)
-                grMeterBuffers[(size_t) k].setSample (0, j, meterGain (m.out.meterDb[(size_t) k]));
+        const int n = std::min (kBlockSteps, numSamples - start);
+        for (int i = 0; i < n; ++i)
+            blockInput[(size_t) i] = { (double) left[start + i], (double) right[start + i] };
+        coreBlock (m, blockInput.data(), n, blockSteps);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int j = start + i;
+            const MeterFeed& feed = blockSteps.feeds[(size_t) i];
+            left[j] = (float) feed.output[0];
+            right[j] = (float) feed.output[1];
+            if (j < meterSamples)
+                for (int k = 0; k < meterCount; ++k)
+                    grMeterBuffers[(size_t) k].setSample (0, j, meterGain (blockSteps.meterDb[(size_t) i][(size_t) k]));
+            measure (m, feed, mayWait);
+        }
         freezeGateState.store ((int32_t) m.out.freezeGate, std::memory_order_relaxed);
     }
     updateMeterPeaks();
     publishReadouts (m);
+    if (backgroundMeter != nullptr)
+        backgroundMeter->endBlock();
+}
+
+template <class Model>
+void TavrinProcessor::measure (Model& m, const MeterFeed& feed, bool mayWait) noexcept
+{
+    if (backgroundMeter == nullptr)
+        m.outputMeter.step (feed);
+    else
+        while (! backgroundMeter->push (feed) && mayWait)
+            std::this_thread::yield();
 }
 
 float TavrinProcessor::getGainReductionDb (int k) const noexcept
@@ -104,11 +141,17 @@ float TavrinProcessor::getGainReductionDb (int k) const noexcept
 template <class Model>
 void TavrinProcessor::publishReadouts (const Model& m) noexcept
 {
-    const auto& r = m.loudnessReadouts;
+    if (backgroundMeter == nullptr)
+        publishLoudness (m.outputMeter);
+    readouts.secondFlag.store (m.out.secondFlag, std::memory_order_relaxed);
+}
+
+void TavrinProcessor::publishLoudness (const OutputMeter& meter) noexcept
+{
+    const auto& r = meter.readouts;
     readouts.momentary.store ((float) r.momentaryFrame[0], std::memory_order_relaxed);
     readouts.shortTerm.store ((float) r.shortTermFrame[0], std::memory_order_relaxed);
     readouts.longTerm.store ((float) r.longTermReadout, std::memory_order_relaxed);
-    readouts.secondFlag.store (m.out.secondFlag, std::memory_order_relaxed);
 }
 
 void TavrinProcessor::updateMeterPeaks() noexcept

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "../model/RootStep.h"
 #include "../model/Tavrin7_TV6f.h"
+#include "BackgroundMeter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -31,8 +33,18 @@ public:
     // Stores rate, block length and channel count, re-initialises the model and refills the meter buffers with unity.
     void prepare (double sampleRate, uint32_t maximumBlockLength, uint32_t channelCount);
 
-    // Steps the model over a stereo block in place and publishes the meter peaks.
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    // Steps the model over a stereo block in place and publishes the meter peaks. mayWait: the
+    // caller is not a real-time thread (an offline render), so a full background meter ring is
+    // waited for instead of losing feeds.
+    void processStereo (float* left, float* right, int numSamples, bool mayWait = false) noexcept;
+
+    // Moves the loudness measurement off the audio thread, onto the shared background meter
+    // thread (allocates: not while processing; prepare again before the next block).
+    void placeMeterInBackground();
+    bool meterIsInBackground() const noexcept { return backgroundMeter != nullptr; }
+    // Returns once the readouts include every processed block (at once with the meter on the
+    // audio thread). Never from the audio thread.
+    void waitForReadouts() const;
 
     // Block peaks of the six meters over the first peakScanLength samples.
     void updateMeterPeaks() noexcept;
@@ -81,12 +93,18 @@ public:
 
 private:
     template <class Model>
-    void process (Model& m, float* left, float* right, int numSamples) noexcept;
+    void process (Model& m, float* left, float* right, int numSamples, bool mayWait) noexcept;
+    template <class Model>
+    void measure (Model& m, const MeterFeed& feed, bool mayWait) noexcept;
     template <class Model>
     void publishReadouts (const Model& m) noexcept;
+    void publishLoudness (const OutputMeter& meter) noexcept;
     void initializeModel() noexcept;
 
     std::array<std::atomic<float>, meterCount> meterPeakCells {};
     Readouts readouts;
+    std::unique_ptr<BackgroundMeter> backgroundMeter;   // when the meter runs off the audio thread
+    std::array<Stereo, kBlockSteps> blockInput {};
+    BlockSteps blockSteps;
 };
 } // namespace tavrin

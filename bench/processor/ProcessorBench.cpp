@@ -230,13 +230,13 @@ int memory()
         { "codecPreparation", sizeof (Model::codecPreparation) },
         { "outputLimiter", sizeof (Model::outputLimiter) },
         { "sideChainAnalysis", sizeof (Model::sideChainAnalysis) },
-        { "loudnessMeter", sizeof (Model::loudnessMeter) },
-        { "loudnessReadouts", sizeof (Model::loudnessReadouts) },
+        { "outputMeter", sizeof (Model::outputMeter) },
+        { "  of which readouts", sizeof (tavrin::OutputMeter::readouts) },
         { "  of which longTerm", sizeof (tavrin::LoudnessReadouts::longTerm) },
         { "rest (inputs, outputs, counters, noise, feedback)",
           sizeof (Model) - sizeof (Model::inputConditioning) - sizeof (Model::frameStage) - sizeof (Model::crossover) - sizeof (Model::detectorPaths)
               - sizeof (Model::bandGainComputers) - sizeof (Model::bandCompensators) - sizeof (Model::bassClipper) - sizeof (Model::codecPreparation)
-              - sizeof (Model::outputLimiter) - sizeof (Model::sideChainAnalysis) - sizeof (Model::loudnessMeter) - sizeof (Model::loudnessReadouts) },
+              - sizeof (Model::outputLimiter) - sizeof (Model::sideChainAnalysis) - sizeof (Model::outputMeter) },
     };
     std::printf ("model: %.1f kB in all\n", sizeof (Model) / 1024.0);
     for (const auto& part : parts)

@@ -11,6 +11,8 @@ HostedProcessor::HostedProcessor (TavrinQ7AudioProcessor& p, double sampleRate, 
     : processor (p), next (nextStage), tap (processorTap), blockSize (blockFrames), tailFrames (tail),
       block (2, blockFrames)
 {
+    // An offline host: the processor may wait for its background meter instead of dropping feeds.
+    processor.setNonRealtime (true);
     processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 }

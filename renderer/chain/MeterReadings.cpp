@@ -63,6 +63,7 @@ juce::int64 MeterReadings::nextStop() const
 void MeterReadings::read (TavrinQ7AudioProcessor& processor, juce::int64)
 {
     auto& tp = processor.getTavrinProcessor();
+    tp.waitForReadouts();
     const auto& readouts = tp.getReadouts();
     MeterRow row;
     row.timeSeconds = (double) (windowEnd (rowsDone) - delayFrames) / sampleRate;
@@ -84,6 +85,8 @@ void MeterReadings::read (TavrinQ7AudioProcessor& processor, juce::int64)
 
 void MeterReadings::end (TavrinQ7AudioProcessor& processor, juce::int64)
 {
-    summary.finalLongTermLufs = processor.getTavrinProcessor().getReadouts().longTerm.load();
+    auto& tp = processor.getTavrinProcessor();
+    tp.waitForReadouts();
+    summary.finalLongTermLufs = tp.getReadouts().longTerm.load();
 }
 } // namespace tavrin::render

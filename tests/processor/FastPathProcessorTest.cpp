@@ -47,6 +47,8 @@ TEST (FastPathProcessor, ProcessBlockStaysWithinBoundsOfTheExactModel)
             for (int i = 0; i < kBlock; ++i)
                 maxDifference = std::max (maxDifference, (double) std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
 
+        fast->getTavrinProcessor().waitForReadouts();
+        exact->getTavrinProcessor().waitForReadouts();
         const auto& rf = fast->getTavrinProcessor().getReadouts();
         const auto& re = exact->getTavrinProcessor().getReadouts();
         for (auto readout : { &TavrinProcessor::Readouts::momentary, &TavrinProcessor::Readouts::shortTerm,

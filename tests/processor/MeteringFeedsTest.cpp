@@ -274,6 +274,7 @@ TEST (GainReductionReadings, BeforeTheFirstBlockTheFeedsReadAsSilence)
     silence.clear();
     juce::MidiBuffer midi;
     p->processBlock (silence, midi);
+    tp.waitForReadouts();
     for (int k = 0; k < TavrinProcessor::meterCount; ++k)
         EXPECT_EQ (tp.getGainReductionDb (k), 0.0f) << k;
     EXPECT_EQ (r.momentary.load(), -std::numeric_limits<float>::infinity());

@@ -85,6 +85,7 @@ Hashes renderHashes (const juce::AudioBuffer<float>& input, int blockSize)
         const auto& tp = p->getTavrinProcessor();
         for (int k = 0; k < TavrinProcessor::meterCount; ++k)
             addFloat (h.meters, tp.getMeterPeak (k));
+        tp.waitForReadouts();
         const auto& r = tp.getReadouts();
         for (float v : { r.momentary.load(), r.shortTerm.load(), r.longTerm.load(), (float) r.secondFlag.load(),
                          (float) tp.freezeGateState.load() })
