@@ -31,13 +31,13 @@ Stereo CodecPreparation::process (const Inputs& in) noexcept
     const int index = codecIndex (in.codecChoice);
     const bool codecOn = minOf (1.0, maxOf (0.0, in.codecChoice)) > 0.5;
 
-    const Stereo monoBassOut = monoBass.process (in.audio, codecOn);
+    const Stereo monoBassOut = monoBass.template process<Lane> (in.audio, codecOn);
 
-    const CodecLowPass::Outputs bandLimited = codecLowPass.process (monoBassOut);
+    const CodecLowPass::Outputs bandLimited = codecLowPass.template process<Lane> (monoBassOut);
     const Stereo lowPassed = index == 0 ? monoBassOut : (index == kCodecWideLowPass ? bandLimited.wide : bandLimited.narrow);
 
     const Stereo smoothed = hfSmoothing.template process<Lane> (lowPassed, index, codecOn, in.noise, in.hfLevelHold);
-    const Stereo balanced = bassBalance.process (smoothed);
+    const Stereo balanced = bassBalance.template process<Lane> (smoothed);
     const Stereo equalised = codecEq.process (balanced);
 
     const Stereo& chosen = index == kCodecWithEq ? equalised : balanced;

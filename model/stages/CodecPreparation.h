@@ -25,7 +25,7 @@ struct CodecPreparation
 
     void initialize() noexcept;
 
-    // Lane: the lane type of the HF emphasis detector's peak estimator (the numeric policy's).
+    // Lane: the numeric policy's lane type; LanePair steps both channels at once (same bits).
     template <class Lane = double>
     Stereo process (const Inputs& in) noexcept;
 

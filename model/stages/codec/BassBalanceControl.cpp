@@ -1,6 +1,7 @@
 #include "BassBalanceControl.h"
 
 #include "../../dsp/CrossoverDesign.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/NanSafe.h"
 
 #include <cmath>
@@ -20,6 +21,11 @@ constexpr double kTrebleLevelFloor = 0.1;
 constexpr double kBassPeakShare = 0.7;
 // The smoothed factor starts from 0 after construction; it is never allowed to boost the bass.
 constexpr double kMinAttenuation = 1.0;
+
+template <class Lane>
+const auto kLowPass033HzIn = inLanes<Lane> (kLowPass033Hz);
+template <class Lane>
+const auto kLowPass2HzIn = inLanes<Lane> (kLowPass2Hz);
 } // namespace
 
 void BassBalanceControl::initialize() noexcept
@@ -30,6 +36,8 @@ void BassBalanceControl::initialize() noexcept
         lowPass[s] = normalizedByA0 (design.lowPass[s]);
         highPass[s] = normalizedByA0 (design.highPass[s]);
     }
+    lowPassPairs = inLanes<LanePair> (lowPass);
+    highPassPairs = inLanes<LanePair> (highPass);
     polarity = design.polarity;
 
     if (! setUp)
@@ -40,27 +48,33 @@ void BassBalanceControl::initialize() noexcept
     }
 }
 
+template <class Lane>
 Stereo BassBalanceControl::process (const Stereo& x) noexcept
 {
-    const Stereo lo = lowBranch.process (lowPass, x);
-    const Stereo hiRaw = highBranch.process (highPass, x);
-
+    using Ops = LaneOps<Lane>;
     Stereo y {};
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        const double hi = polarity * hiRaw[c];
+        const Lane in = Ops::load (&x[c]);
+        const Lane lo = stepLanes (lowBranch, sections<Lane> (lowPass, lowPassPairs), c, in);
+        const Lane hi = polarity * stepLanes (highBranch, sections<Lane> (highPass, highPassPairs), c, in);
 
-        const double la = maxOf (std::abs (lo[c]), kBassLevelFloor);
-        const double bassLevel = maxOf (bassLevelSlow[c].process (kLowPass033Hz, la), kBassPeakShare * la);
+        const Lane la = Ops::larger (Ops::abs (lo), Ops::broadcast (kBassLevelFloor));
+        const Lane bassLevel = Ops::larger (bassLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, la), kBassPeakShare * la);
 
-        const double lb = maxOf (std::abs (hi), kTrebleLevelFloor);
-        const double trebleLevel = maxOf (trebleLevelSlow[c].process (kLowPass033Hz, lb), trebleLevelFast[c].process (kLowPass2Hz, lb));
+        const Lane lb = Ops::larger (Ops::abs (hi), Ops::broadcast (kTrebleLevelFloor));
+        const Lane trebleLevel = Ops::larger (trebleLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, lb),
+                                              trebleLevelFast.lowPass (kLowPass2HzIn<Lane>, c, lb));
 
-        const double r = 1.0 + maxOf (0.0, bassLevel - trebleLevel);
-        attenuation[c] = maxOf (kMinAttenuation, attenuationSmoother[c].process (kLowPass033Hz, r));
+        const Lane r = Ops::broadcast (1.0) + Ops::larger (Ops::broadcast (0.0), bassLevel - trebleLevel);
+        const Lane a = Ops::larger (Ops::broadcast (kMinAttenuation), attenuationSmoother.lowPass (kLowPass033HzIn<Lane>, c, r));
+        Ops::store (a, &attenuation[c]);
 
-        y[c] = 0.5 * (lo[c] / attenuation[c] + hi);
+        Ops::store (0.5 * (lo / a + hi), &y[c]);
     }
     return y;
 }
+
+template Stereo BassBalanceControl::process<double> (const Stereo&) noexcept;
+template Stereo BassBalanceControl::process<LanePair> (const Stereo&) noexcept;
 } // namespace tavrin

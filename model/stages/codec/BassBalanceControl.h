@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
 #include "../../dsp/Tdf2Section.h"
@@ -16,6 +17,8 @@ struct BassBalanceControl
     // Designs the split; the first set-up also clears the filter states.
     void initialize() noexcept;
 
+    // Lane: double steps the channels one after the other, LanePair both at once (same bits).
+    template <class Lane = double>
     Stereo process (const Stereo& x) noexcept;
 
     // The bass attenuation factor of this step, per channel.
@@ -23,14 +26,27 @@ struct BassBalanceControl
 
     std::array<Tdf2Coefficients, 4> lowPass {};
     std::array<Tdf2Coefficients, 4> highPass {};
+    std::array<Tdf2PairCoefficients, 4> lowPassPairs {};    // the same, broadcast for LanePair steps
+    std::array<Tdf2PairCoefficients, 4> highPassPairs {};
     double polarity = 1.0;
     bool setUp = false;
 
     Tdf2Cascade<4> lowBranch;
     Tdf2Cascade<4> highBranch;
-    OnePoleLowPass bassLevelSlow[kChannels];
-    OnePoleLowPass trebleLevelSlow[kChannels];
-    OnePoleLowPass trebleLevelFast[kChannels];
-    OnePoleLowPass attenuationSmoother[kChannels];
+    OnePoleLanes<> bassLevelSlow;
+    OnePoleLanes<> trebleLevelSlow;
+    OnePoleLanes<> trebleLevelFast;
+    OnePoleLanes<> attenuationSmoother;
+
+private:
+    // The split's sections in the form the lane type steps with.
+    template <class Lane>
+    static const auto& sections (const std::array<Tdf2Coefficients, 4>& scalar, const std::array<Tdf2PairCoefficients, 4>& pairs) noexcept
+    {
+        if constexpr (std::is_same_v<Lane, double>)
+            return scalar;
+        else
+            return pairs;
+    }
 };
 } // namespace tavrin

@@ -1,5 +1,7 @@
 #include "CodecLowPass.h"
 
+#include "../../dsp/LaneSections.h"
+
 namespace tavrin
 {
 namespace
@@ -21,13 +23,30 @@ constexpr std::array<Df2Coefficients, 5> kLowPass18kHz {{
     Df2Coefficients::elliptic (5.747509020070291, -0.08041288317939503, -0.09294782761998427, 1.9836635003911693),
     Df2Coefficients::elliptic (0.006444565902193986, -1.4936636128236662, -0.9734707295830582, 1.6461893527349472),
 }};
+
+template <class Lane>
+const auto kLowPass15kHzIn = inLanes<Lane> (kLowPass15kHz);
+template <class Lane>
+const auto kLowPass18kHzIn = inLanes<Lane> (kLowPass18kHz);
 } // namespace
 
 const std::array<Df2Coefficients, 5>& CodecLowPass::narrowSections() noexcept { return kLowPass15kHz; }
 const std::array<Df2Coefficients, 5>& CodecLowPass::wideSections() noexcept { return kLowPass18kHz; }
 
+template <class Lane>
 CodecLowPass::Outputs CodecLowPass::process (const Stereo& x) noexcept
 {
-    return { narrow.process (kLowPass15kHz, x), wide.process (kLowPass18kHz, x) };
+    using Ops = LaneOps<Lane>;
+    Outputs y {};
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane in = Ops::load (&x[c]);
+        Ops::store (stepLanes (narrow, kLowPass15kHzIn<Lane>, c, in), &y.narrow[c]);
+        Ops::store (stepLanes (wide, kLowPass18kHzIn<Lane>, c, in), &y.wide[c]);
+    }
+    return y;
 }
+
+template CodecLowPass::Outputs CodecLowPass::process<double> (const Stereo&) noexcept;
+template CodecLowPass::Outputs CodecLowPass::process<LanePair> (const Stereo&) noexcept;
 } // namespace tavrin

@@ -1,5 +1,6 @@
 #include "HfEmphasisDetector.h"
 
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/NanSafe.h"
 #include "../../dsp/StereoMath.h"
 
@@ -60,6 +61,18 @@ constexpr auto kPeakEstimator = makePeakCoefficients();
 // Followers jump to peak + 1 and leak 0.9 % of their value per sample.
 constexpr double kFollowerOffset = 1.0;
 constexpr double kFollowerLeak = 0.009;
+
+// The filters' coefficients in the form the lane type steps with.
+template <class Lane>
+const auto kHighPass350HzIn = inLanes<Lane> (std::array { kHighPass350Hz });
+template <class Lane>
+const auto kLowPass20HzIn = inLanes<Lane> (kLowPass20Hz);
+template <class Lane>
+const auto kBandPassIn = inLanes<Lane> (kBandPass15To22kHz);
+template <class Lane>
+const auto kHighPass10kHzIn = inLanes<Lane> (kHighPass10kHz);
+template <class Lane>
+const auto kLowPass14kHzIn = inLanes<Lane> (kLowPass14kHz);
 } // namespace
 
 const std::array<Tdf2Coefficients, 3>& HfEmphasisDetector::lowPass20HzSections() noexcept { return kLowPass20Hz; }
@@ -67,30 +80,33 @@ const std::array<Tdf2Coefficients, 3>& HfEmphasisDetector::lowPass20HzSections()
 template <class Lane>
 Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
 {
+    using Ops = LaneOps<Lane>;
+    const Lane noiseTerm = Ops::broadcast (kNoiseAmount * noise);
     Stereo h {};
-    for (int c = 0; c < kChannels; ++c)
-        h[c] = highPass350Hz[c].process (kHighPass350Hz, x[c] + kNoiseAmount * noise);
-    const Stereo infrasonic = lowPass20Hz.process (kLowPass20Hz, h);
-    for (int c = 0; c < kChannels; ++c)
-        h[c] -= infrasonic[c];
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane above350Hz = stepLanes (highPass350Hz, kHighPass350HzIn<Lane>, c, Ops::load (&x[c]) + noiseTerm);
+        Ops::store (above350Hz - stepLanes (lowPass20Hz, kLowPass20HzIn<Lane>, c, above350Hz), &h[c]);
+    }
 
     const double level = maxOf (kNormaliserFloor, 2.0 * largerMagnitude (h));
-    const double envelope = normaliser.process (kNormaliserRates, level);
-    Stereo u {};
-    for (int c = 0; c < kChannels; ++c)
-        u[c] = h[c] / envelope;
+    const Lane envelope = Ops::broadcast (normaliser.process (kNormaliserRates, level));
 
-    const Stereo bp = bandPass.process (kBandPass15To22kHz, u);
     Stereo emphasis {};
-    for (int c = 0; c < kChannels; ++c)
-        emphasis[c] = highPass10kHz[c].process (kHighPass10kHz, u[c]) + kBandPassWeight * bp[c];
-    emphasis = lowPass14kHz.process (kLowPass14kHz, emphasis);
-
-    const Stereo p = peak.template process<Lane> (kPeakEstimator, scaled (emphasis, kEmphasisGain));
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        double& e = followers[c];
-        e = e + maxOf (0.0, p[c] + kFollowerOffset - e) - kFollowerLeak * e;
+        const Lane u = Ops::load (&h[c]) / envelope;
+        const Lane bp = stepLanes (bandPass, kBandPassIn<Lane>, c, u);
+        const Lane weighted = highPass10kHz.highPass (kHighPass10kHzIn<Lane>, c, u) + kBandPassWeight * bp;
+        Ops::store (kEmphasisGain * stepLanes (lowPass14kHz, kLowPass14kHzIn<Lane>, c, weighted), &emphasis[c]);
+    }
+
+    const Stereo p = peak.template process<Lane> (kPeakEstimator, emphasis);
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane e = Ops::load (&followers[c]);
+        const Lane rise = Ops::larger (Ops::broadcast (0.0), Ops::load (&p[c]) + Ops::broadcast (kFollowerOffset) - e);
+        Ops::store (e + rise - kFollowerLeak * e, &followers[c]);
     }
     return followers;
 }

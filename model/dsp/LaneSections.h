@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Df2Section.h"
+#include "LanePair.h"
+#include "OnePole.h"
+#include "Tdf2Section.h"
+
+#include <array>
+#include <cstddef>
+#include <type_traits>
+
+namespace tavrin
+{
+// Filter sections stepped over a lane type: double takes one lane (channel) at a time, LanePair
+// two at once. The packed forms hold their coefficients already broadcast, so a step multiplies by
+// them directly. Per lane the operations are those of Df2State, Tdf2State and OnePoleLowPass /
+// OnePoleHighPass, so every lane type gives the same bits.
+struct Df2PairCoefficients
+{
+    LanePair g, c1, c2, b1, b2;
+};
+
+struct Tdf2PairCoefficients
+{
+    LanePair b0, b1, b2, a1, a2;
+};
+
+struct OnePolePairCoefficients
+{
+    LanePair k, p;
+};
+
+// The coefficient types a lane type steps with: the scalar ones for double.
+template <class Lane>
+struct SectionCoefficients
+{
+    using Df2 = Df2Coefficients;
+    using Tdf2 = Tdf2Coefficients;
+    using OnePole = OnePoleCoefficients;
+};
+
+template <>
+struct SectionCoefficients<LanePair>
+{
+    using Df2 = Df2PairCoefficients;
+    using Tdf2 = Tdf2PairCoefficients;
+    using OnePole = OnePolePairCoefficients;
+};
+
+// Coefficients in the form a lane type steps with (a copy for double).
+template <class Lane>
+typename SectionCoefficients<Lane>::Df2 inLanes (const Df2Coefficients& c) noexcept
+{
+    if constexpr (std::is_same_v<Lane, double>)
+        return c;
+    else
+        return { LanePair::broadcast (c.g), LanePair::broadcast (c.c1), LanePair::broadcast (c.c2),
+                 LanePair::broadcast (c.b1), LanePair::broadcast (c.b2) };
+}
+
+template <class Lane>
+typename SectionCoefficients<Lane>::Tdf2 inLanes (const Tdf2Coefficients& c) noexcept
+{
+    if constexpr (std::is_same_v<Lane, double>)
+        return c;
+    else
+        return { LanePair::broadcast (c.b0), LanePair::broadcast (c.b1), LanePair::broadcast (c.b2),
+                 LanePair::broadcast (c.a1), LanePair::broadcast (c.a2) };
+}
+
+template <class Lane>
+typename SectionCoefficients<Lane>::OnePole inLanes (const OnePoleCoefficients& c) noexcept
+{
+    if constexpr (std::is_same_v<Lane, double>)
+        return c;
+    else
+        return { LanePair::broadcast (c.k), LanePair::broadcast (c.p) };
+}
+
+template <class Lane, class Coefficients, std::size_t N>
+auto inLanes (const std::array<Coefficients, N>& c) noexcept
+{
+    std::array<decltype (inLanes<Lane> (c[0])), N> r {};
+    for (std::size_t s = 0; s < N; ++s)
+        r[s] = inLanes<Lane> (c[s]);
+    return r;
+}
+
+// The sections of a cascade stepped for lane(s) starting at `lane`.
+template <class Lane, std::size_t N, std::size_t L, class Coefficients>
+Lane stepLanes (Df2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::size_t lane, Lane x) noexcept
+{
+    using Ops = LaneOps<Lane>;
+    for (std::size_t s = 0; s < N; ++s)
+    {
+        const Lane w1 = Ops::load (&f.state[s].w1[lane]);
+        const Lane w2 = Ops::load (&f.state[s].w2[lane]);
+        const Lane w = c[s].g * x + c[s].c1 * w1 + c[s].c2 * w2;
+        x = w + c[s].b1 * w1 + c[s].b2 * w2;
+        Ops::store (w1, &f.state[s].w2[lane]);
+        Ops::store (w, &f.state[s].w1[lane]);
+    }
+    return x;
+}
+
+template <class Lane, std::size_t N, std::size_t L, class Coefficients>
+Lane stepLanes (Tdf2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::size_t lane, Lane x) noexcept
+{
+    using Ops = LaneOps<Lane>;
+    for (std::size_t s = 0; s < N; ++s)
+    {
+        double* z1 = &f.state[s].z1[lane];
+        double* z2 = &f.state[s].z2[lane];
+        const Lane y = c[s].b0 * x + Ops::load (z1);
+        Ops::store (c[s].b1 * x - c[s].a1 * y + Ops::load (z2), z1);
+        Ops::store (c[s].b2 * x - c[s].a2 * y, z2);
+        x = y;
+    }
+    return x;
+}
+
+// First-order smoothers, one state per lane side by side.
+template <std::size_t L = kChannels>
+struct OnePoleLanes
+{
+    std::array<double, L> w1 {};
+
+    template <class Lane, class Coefficients>
+    Lane lowPass (const Coefficients& c, std::size_t lane, Lane x) noexcept
+    {
+        const Lane previous = LaneOps<Lane>::load (&w1[lane]);
+        const Lane w = c.k * x + c.p * previous;
+        LaneOps<Lane>::store (w, &w1[lane]);
+        return w + previous;
+    }
+
+    template <class Lane, class Coefficients>
+    Lane highPass (const Coefficients& c, std::size_t lane, Lane x) noexcept
+    {
+        const Lane previous = LaneOps<Lane>::load (&w1[lane]);
+        const Lane w = c.k * x + c.p * previous;
+        LaneOps<Lane>::store (w, &w1[lane]);
+        return w - previous;
+    }
+
+    void reset() noexcept { w1 = {}; }
+};
+} // namespace tavrin
