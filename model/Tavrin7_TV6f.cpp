@@ -81,7 +81,7 @@ void BasicTavrin7_TV6f<Numerics>::Q7s_DSP_TavrinQ7s_DSP() noexcept
                                noise[kDitherNoise].value());
     frameStage.process (inputConditioning.conditioned, counters.tick1024);
     crossover.process (frameStage.output);
-    detectorPaths.process ({ crossover.bands, frameStage.output, inputConditioning.startupRamp, controls.density,
+    detectorPaths.template process<typename Numerics::Lane> ({ crossover.bands, frameStage.output, inputConditioning.startupRamp, controls.density,
                              controls.drive, controls.lows, controls.highs, controls.gateThreshold,
                              feedback.driveFeedback[1] },
                            noise[kDetectorNoise]);
@@ -95,7 +95,7 @@ void BasicTavrin7_TV6f<Numerics>::Q7s_DSP_TavrinQ7s_DSP() noexcept
     bandCompensators.process ({ processedBands, bandGainComputers.detectorBands(), bandGainComputers.levelTerms(),
                                 density, bandInputs.densityBoost, static_cast<uint32_t> (counters.sampleCounter) },
                               feedback);
-    Stereo x = bassClipper.process ({ processedBands, noise[kBassClipperNoise].value() }, feedback);
+    Stereo x = bassClipper.template process<typename Numerics::Lane> ({ processedBands, noise[kBassClipperNoise].value() }, feedback);
     x = codecPreparation.template process<typename Numerics::Lane> ({ x, controls.codec, noise[kCodecNoise].value(), feedback.hfLevelHold });
     out.output = outputLimiter.process ({ x, inputConditioning.startupRamp, inputConditioning.targetRatio, controls.ceiling,
                                           controls.master, detectorPaths.bandPeaks, noise[kLimiterNoise].value() },

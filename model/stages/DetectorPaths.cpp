@@ -1,5 +1,7 @@
 #include "DetectorPaths.h"
 
+#include "../dsp/LaneSections.h"
+
 #include <cmath>
 #include <limits>
 
@@ -82,6 +84,17 @@ double maxOf (double a, double b) noexcept
 }
 
 double peakOf (const Stereo& x) noexcept { return maxOf (std::fabs (x[0]), std::fabs (x[1])); }
+
+template <class Lane>
+const auto kBand1HighPass100HzIn = inLanes<Lane> (kBand1HighPass100Hz);
+template <class Lane>
+const auto kBand1HighPass50HzIn = inLanes<Lane> (kBand1HighPass50Hz);
+template <class Lane>
+const auto kDetectorHighPass50HzIn = inLanes<Lane> (kDetectorHighPass50Hz);
+template <class Lane>
+const auto kDetectorLowPass5kHzIn = inLanes<Lane> (kDetectorLowPass5kHz);
+template <class Lane>
+const auto kLevelSmootherIn = inLanes<Lane> (kLevelSmoother);
 } // namespace
 
 void DetectorPaths::initialize() noexcept
@@ -92,27 +105,49 @@ void DetectorPaths::initialize() noexcept
     kWeighting.initialize();
 }
 
+template <class Lane>
 void DetectorPaths::process (const DetectorInputs& in, UniformNoise& bandLevelNoise) noexcept
 {
+    using Ops = LaneOps<Lane>;
     updateDensityAndDrive (in);
 
-    const Stereo band1 = band1HighPass50Hz.process (kBand1HighPass50Hz, band1HighPass100Hz.process (kBand1HighPass100Hz, in.bands[0]));
-    band1Detector = { kBand1ChainGain * band1[0], kBand1ChainGain * band1[1] };
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane above100Hz = stepLanes (band1HighPass100Hz, kBand1HighPass100HzIn<Lane>, c, Ops::load (&in.bands[0][c]));
+        Ops::store (kBand1ChainGain * stepLanes (band1HighPass50Hz, kBand1HighPass50HzIn<Lane>, c, above100Hz), &band1Detector[c]);
+    }
     bandPeaks[0] = peakOf (band1Detector);
     for (std::size_t k = 1; k < kBandCount; ++k)
         bandPeaks[k] = peakOf (in.bands[k]);
 
-    updateDetectorSignal (in.frame);
+    updateDetectorSignal<Lane> (in.frame);
     updateFreezeGate (in.gateThresholdGain);
 
-    updateBandLevels (bandLevelNoise.value());
+    updateBandLevels<Lane> (bandLevelNoise.value());
     bandLevelNoise.advance();
 
     const double ramp = clampTo (bandRampSmoother.process (kBandRampSmoother, 1.0) - kRampOffset, kRampMin, kRampMax);
     bandRamps.fill (ramp);
 }
 
+template void DetectorPaths::process<double> (const DetectorInputs&, UniformNoise&) noexcept;
+template void DetectorPaths::process<LanePair> (const DetectorInputs&, UniformNoise&) noexcept;
+
 void DetectorPaths::updateDensityAndDrive (const DetectorInputs& in) noexcept
+{
+    const double gs = in.startupRamp;
+    // Density, boost and fraction change only with their controls and the start-up ramp.
+    const DensityControls controls { in.densityFactor, gs, in.lowsGain, in.highsGain };
+    if (! (controls == densityControls))
+    {
+        densityControls = controls;
+        updateDensity (controls);
+    }
+    drive = kDriveScale * in.driveGain * gs;
+    band2Drive = clampTo ((in.band2DriveFeedback * kDriveFeedbackWeight + band2Weight) * drive, 0.0, kInfinity);
+}
+
+void DetectorPaths::updateDensity (const DensityControls& in) noexcept
 {
     const double gs = in.startupRamp;
     density = clampTo (in.densityFactor, kDensityMin, kDensityMax) * gs;
@@ -125,10 +160,7 @@ void DetectorPaths::updateDensityAndDrive (const DetectorInputs& in) noexcept
 
     densityBoost = (density > 0.85 ? kBoost1p5Db : 1.0) * (density > 0.6 ? kBoost0p5Db : 1.0)
                    * (density > 0.4 ? kBoost0p5Db : 1.0) * toneTerm;
-
-    drive = kDriveScale * in.driveGain * gs;
-    const double band2Weight = clampTo (kBand2DriveWeight * densityBoost, 1.0, kInfinity);
-    band2Drive = clampTo ((in.band2DriveFeedback * kDriveFeedbackWeight + band2Weight) * drive, 0.0, kInfinity);
+    band2Weight = clampTo (kBand2DriveWeight * densityBoost, 1.0, kInfinity);
 
     double fraction = 0.45;
     fraction = maxOf (fraction, density > 0.15 ? 0.55 : 0.0);
@@ -138,13 +170,18 @@ void DetectorPaths::updateDensityAndDrive (const DetectorInputs& in) noexcept
     densityFraction = clampTo (fraction, kFractionMin, kFractionMax);
 }
 
+template <class Lane>
 void DetectorPaths::updateDetectorSignal (const Stereo& frame) noexcept
 {
+    using Ops = LaneOps<Lane>;
     const bool open = detectorRamp.process (kDetectorRampSmoother, 1.0) > kDetectorOpenRamp;
-    Stereo x = open ? frame : Stereo { 0.0, 0.0 };
-    x = detectorHighPass50Hz.process (kDetectorHighPass50Hz, x);
+    const Stereo gated = open ? frame : Stereo { 0.0, 0.0 };
+    Stereo x {};
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+        Ops::store (detectorHighPass50Hz.highPass (kDetectorHighPass50HzIn<Lane>, c, Ops::load (&gated[c])), &x[c]);
     x = Q7s_DSP_WeightingFilter1 (kWeighting, x);
-    detectorSignal = detectorLowPass5kHz.process (kDetectorLowPass5kHz, x);
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+        Ops::store (detectorLowPass5kHz.lowPass (kDetectorLowPass5kHzIn<Lane>, c, Ops::load (&x[c])), &detectorSignal[c]);
 }
 
 void DetectorPaths::updateFreezeGate (double gateThresholdGain) noexcept
@@ -159,15 +196,19 @@ void DetectorPaths::updateFreezeGate (double gateThresholdGain) noexcept
     signalPresent = kSignalPresentLevel < fast ? 1.0 : 0.0;
 }
 
+template <class Lane>
 void DetectorPaths::updateBandLevels (double noiseValue) noexcept
 {
-    const double n = kLevelNoiseScale * noiseValue;
-    double loudest = 0.0;
-    for (std::size_t k = 0; k < kBandCount; ++k)
+    using Ops = LaneOps<Lane>;
+    const Lane n = Ops::broadcast (kLevelNoiseScale * noiseValue);
+    for (std::size_t k = 0; k < kBandCount; k += Ops::kWidth)
     {
-        bandLevels[k] = levelSmoothers[k].process (kLevelSmoother, clampTo (std::fabs (bandPeaks[k] + n), kLevelFloor, kInfinity));
-        loudest = k == 0 ? bandLevels[0] : maxOf (loudest, bandLevels[k]);
+        const Lane level = Ops::clampTo (Ops::abs (Ops::load (&bandPeaks[k]) + n), Ops::broadcast (kLevelFloor), Ops::broadcast (kInfinity));
+        Ops::store (levelSmoothers.lowPass (kLevelSmootherIn<Lane>, k, level), &bandLevels[k]);
     }
+    double loudest = bandLevels[0];
+    for (std::size_t k = 1; k < kBandCount; ++k)
+        loudest = maxOf (loudest, bandLevels[k]);
 
     reference = referenceSmoother.process (kReferenceSmoother, kReferenceWeight * loudest);
 

@@ -2,12 +2,14 @@
 
 #include "../dsp/Df2Section.h"
 #include "../dsp/KWeightingFilter.h"
+#include "../dsp/LaneSections.h"
 #include "../dsp/NoiseGenerator.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
 
 #include <array>
 #include <cstddef>
+#include <limits>
 
 namespace tavrin
 {
@@ -38,6 +40,8 @@ public:
     void initialize() noexcept;
 
     // bandLevelNoise: this stage's noise generator; its current value is used, then it advances.
+    // Lane: double steps channels and bands one at a time, LanePair two at once (same bits).
+    template <class Lane = double>
     void process (const DetectorInputs& in, UniformNoise& bandLevelNoise) noexcept;
 
     // Results of the last step.
@@ -60,10 +64,31 @@ public:
     std::array<double, kBandCount> bandRamps {};   // r_k: band start-up ramps, 0.0001 to 0.95
 
 private:
+    // The controls that density, boost and fraction follow (NaN: not taken yet).
+    struct DensityControls
+    {
+        double densityFactor = std::numeric_limits<double>::quiet_NaN();
+        double startupRamp = 0.0;
+        double lowsGain = 0.0;
+        double highsGain = 0.0;
+
+        bool operator== (const DensityControls& o) const noexcept
+        {
+            return densityFactor == o.densityFactor && startupRamp == o.startupRamp && lowsGain == o.lowsGain
+                   && highsGain == o.highsGain;
+        }
+    };
+
     void updateDensityAndDrive (const DetectorInputs& in) noexcept;
+    void updateDensity (const DensityControls& controls) noexcept;
+    template <class Lane>
     void updateDetectorSignal (const Stereo& frame) noexcept;
     void updateFreezeGate (double gateThresholdGain) noexcept;
+    template <class Lane>
     void updateBandLevels (double noiseValue) noexcept;
+
+    DensityControls densityControls;
+    double band2Weight = 1.0;   // c_2, from the density boost
 
     // Band-1 detector chain.
     Df2Cascade<1> band1HighPass100Hz;
@@ -74,9 +99,9 @@ private:
     OnePoleLowPass bandRampSmoother;
 
     // Detector signal.
-    StereoOnePoleHighPass detectorHighPass50Hz;
+    OnePoleLanes<> detectorHighPass50Hz;
     WeightingFilterState kWeighting;
-    StereoOnePoleLowPass detectorLowPass5kHz;
+    OnePoleLanes<> detectorLowPass5kHz;
 
     // Freeze gate.
     OnePoleLowPass gateSlow;
@@ -84,7 +109,7 @@ private:
     OnePoleLowPass gateSmoother;
 
     // Band analysis.
-    std::array<OnePoleLowPass, kBandCount> levelSmoothers;
+    OnePoleLanes<kBandCount> levelSmoothers;
     OnePoleLowPass referenceSmoother;
     OnePoleLowPass occupancySmoother;
     OnePoleLowPass spreadSmoother;
