@@ -96,7 +96,7 @@ void BasicTavrin7_TV6f<Numerics>::Q7s_DSP_TavrinQ7s_DSP() noexcept
                                 density, bandInputs.densityBoost, static_cast<uint32_t> (counters.sampleCounter) },
                               feedback);
     Stereo x = bassClipper.template process<typename Numerics::Lane> ({ processedBands, noise[kBassClipperNoise].value() }, feedback);
-    x = codecPreparation.template process<typename Numerics::Lane> ({ x, controls.codec, noise[kCodecNoise].value(), feedback.hfLevelHold });
+    x = codecPreparation.template process<Numerics> ({ x, controls.codec, noise[kCodecNoise].value(), feedback.hfLevelHold });
     out.output = outputLimiter.process ({ x, inputConditioning.startupRamp, inputConditioning.targetRatio, controls.ceiling,
                                           controls.master, detectorPaths.bandPeaks, noise[kLimiterNoise].value() },
                                         feedback);

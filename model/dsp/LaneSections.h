@@ -86,6 +86,16 @@ auto inLanes (const std::array<Coefficients, N>& c) noexcept
     return r;
 }
 
+// Of coefficients kept in both forms (designed at run time), the one the lane type steps with.
+template <class Lane, class Scalar, class Pairs>
+const auto& coefficientsFor (const Scalar& scalar, const Pairs& pairs) noexcept
+{
+    if constexpr (std::is_same_v<Lane, double>)
+        return scalar;
+    else
+        return pairs;
+}
+
 // The sections of a cascade stepped for lane(s) starting at `lane`.
 template <class Lane, std::size_t N, std::size_t L, class Coefficients>
 Lane stepLanes (Df2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::size_t lane, Lane x) noexcept
@@ -103,11 +113,13 @@ Lane stepLanes (Df2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::
     return x;
 }
 
+// Only the first `count` sections, for cascades whose remaining sections pass their input unchanged
+// (their states stay as they are).
 template <class Lane, std::size_t N, std::size_t L, class Coefficients>
-Lane stepLanes (Tdf2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::size_t lane, Lane x) noexcept
+Lane stepLanes (Tdf2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::size_t lane, Lane x, std::size_t count = N) noexcept
 {
     using Ops = LaneOps<Lane>;
-    for (std::size_t s = 0; s < N; ++s)
+    for (std::size_t s = 0; s < count; ++s)
     {
         double* z1 = &f.state[s].z1[lane];
         double* z2 = &f.state[s].z2[lane];
@@ -117,6 +129,16 @@ Lane stepLanes (Tdf2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std:
         x = y;
     }
     return x;
+}
+
+// The number of sections up to the last one that is not a pass-through (y = x).
+template <std::size_t N>
+std::size_t sectionsBeforePassThrough (const std::array<Tdf2Coefficients, N>& s) noexcept
+{
+    std::size_t n = N;
+    while (n > 0 && s[n - 1].b0 == 1.0 && s[n - 1].b1 == 0.0 && s[n - 1].b2 == 0.0 && s[n - 1].a1 == 0.0 && s[n - 1].a2 == 0.0)
+        --n;
+    return n;
 }
 
 // First-order smoothers, one state per lane side by side.

@@ -36,6 +36,8 @@ void BassBalanceControl::initialize() noexcept
         lowPass[s] = normalizedByA0 (design.lowPass[s]);
         highPass[s] = normalizedByA0 (design.highPass[s]);
     }
+    lowPassInUse = sectionsBeforePassThrough (lowPass);
+    highPassInUse = sectionsBeforePassThrough (highPass);
     lowPassPairs = inLanes<LanePair> (lowPass);
     highPassPairs = inLanes<LanePair> (highPass);
     polarity = design.polarity;
@@ -48,16 +50,20 @@ void BassBalanceControl::initialize() noexcept
     }
 }
 
-template <class Lane>
+template <class Numerics>
 Stereo BassBalanceControl::process (const Stereo& x) noexcept
 {
+    using Lane = typename Numerics::Lane;
     using Ops = LaneOps<Lane>;
+    const bool skips = Numerics::kSkipsPassThroughSections;
+    const std::size_t lowSections = skips ? lowPassInUse : lowPass.size();
+    const std::size_t highSections = skips ? highPassInUse : highPass.size();
     Stereo y {};
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
         const Lane in = Ops::load (&x[c]);
-        const Lane lo = stepLanes (lowBranch, sections<Lane> (lowPass, lowPassPairs), c, in);
-        const Lane hi = polarity * stepLanes (highBranch, sections<Lane> (highPass, highPassPairs), c, in);
+        const Lane lo = stepLanes (lowBranch, coefficientsFor<Lane> (lowPass, lowPassPairs), c, in, lowSections);
+        const Lane hi = polarity * stepLanes (highBranch, coefficientsFor<Lane> (highPass, highPassPairs), c, in, highSections);
 
         const Lane la = Ops::larger (Ops::abs (lo), Ops::broadcast (kBassLevelFloor));
         const Lane bassLevel = Ops::larger (bassLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, la), kBassPeakShare * la);
@@ -75,6 +81,6 @@ Stereo BassBalanceControl::process (const Stereo& x) noexcept
     return y;
 }
 
-template Stereo BassBalanceControl::process<double> (const Stereo&) noexcept;
-template Stereo BassBalanceControl::process<LanePair> (const Stereo&) noexcept;
+template Stereo BassBalanceControl::process<ExactNumerics> (const Stereo&) noexcept;
+template Stereo BassBalanceControl::process<FastNumerics> (const Stereo&) noexcept;
 } // namespace tavrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../Numerics.h"
 #include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
@@ -17,8 +18,9 @@ struct BassBalanceControl
     // Designs the split; the first set-up also clears the filter states.
     void initialize() noexcept;
 
-    // Lane: double steps the channels one after the other, LanePair both at once (same bits).
-    template <class Lane = double>
+    // The numeric policy's lane type steps the channels (LanePair: both at once, same bits); the
+    // fast policy leaves out the split's trailing pass-through sections.
+    template <class Numerics = ExactNumerics>
     Stereo process (const Stereo& x) noexcept;
 
     // The bass attenuation factor of this step, per channel.
@@ -28,6 +30,8 @@ struct BassBalanceControl
     std::array<Tdf2Coefficients, 4> highPass {};
     std::array<Tdf2PairCoefficients, 4> lowPassPairs {};    // the same, broadcast for LanePair steps
     std::array<Tdf2PairCoefficients, 4> highPassPairs {};
+    std::size_t lowPassInUse = 4;     // sections before the trailing pass-through ones
+    std::size_t highPassInUse = 4;
     double polarity = 1.0;
     bool setUp = false;
 
@@ -37,16 +41,5 @@ struct BassBalanceControl
     OnePoleLanes<> trebleLevelSlow;
     OnePoleLanes<> trebleLevelFast;
     OnePoleLanes<> attenuationSmoother;
-
-private:
-    // The split's sections in the form the lane type steps with.
-    template <class Lane>
-    static const auto& sections (const std::array<Tdf2Coefficients, 4>& scalar, const std::array<Tdf2PairCoefficients, 4>& pairs) noexcept
-    {
-        if constexpr (std::is_same_v<Lane, double>)
-            return scalar;
-        else
-            return pairs;
-    }
 };
 } // namespace tavrin
