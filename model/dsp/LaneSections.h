@@ -131,6 +131,17 @@ Lane stepLanes (Tdf2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std:
     return x;
 }
 
+// a > b ? a : b per lane (b where either is NaN): one packed max on a LanePair. For a non-NaN b
+// this is LaneOps::larger (b, a) exactly, and LaneOps::larger (a, b) too when b is not zero.
+template <class Lane>
+Lane greaterLane (Lane a, Lane b) noexcept
+{
+    if constexpr (std::is_same_v<Lane, double>)
+        return a > b ? a : b;
+    else
+        return LanePair::greaterOf (a, b);
+}
+
 // The number of sections up to the last one that is not a pass-through (y = x).
 template <std::size_t N>
 std::size_t sectionsBeforePassThrough (const std::array<Tdf2Coefficients, N>& s) noexcept

@@ -203,7 +203,8 @@ void DetectorPaths::updateBandLevels (double noiseValue) noexcept
     const Lane n = Ops::broadcast (kLevelNoiseScale * noiseValue);
     for (std::size_t k = 0; k < kBandCount; k += Ops::kWidth)
     {
-        const Lane level = Ops::clampTo (Ops::abs (Ops::load (&bandPeaks[k]) + n), Ops::broadcast (kLevelFloor), Ops::broadcast (kInfinity));
+        // At least the floor (a NaN passes), as clampTo (v, floor, +inf).
+        const Lane level = greaterLane (Ops::broadcast (kLevelFloor), Ops::abs (Ops::load (&bandPeaks[k]) + n));
         Ops::store (levelSmoothers.lowPass (kLevelSmootherIn<Lane>, k, level), &bandLevels[k]);
     }
     double loudest = bandLevels[0];

@@ -65,15 +65,16 @@ Stereo BassBalanceControl::process (const Stereo& x) noexcept
         const Lane lo = stepLanes (lowBranch, coefficientsFor<Lane> (lowPass, lowPassPairs), c, in, lowSections);
         const Lane hi = polarity * stepLanes (highBranch, coefficientsFor<Lane> (highPass, highPassPairs), c, in, highSections);
 
-        const Lane la = Ops::larger (Ops::abs (lo), Ops::broadcast (kBassLevelFloor));
+        // Floors and limits are non-zero constants: a packed max picks the same values.
+        const Lane la = greaterLane (Ops::abs (lo), Ops::broadcast (kBassLevelFloor));
         const Lane bassLevel = Ops::larger (bassLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, la), kBassPeakShare * la);
 
-        const Lane lb = Ops::larger (Ops::abs (hi), Ops::broadcast (kTrebleLevelFloor));
+        const Lane lb = greaterLane (Ops::abs (hi), Ops::broadcast (kTrebleLevelFloor));
         const Lane trebleLevel = Ops::larger (trebleLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, lb),
                                               trebleLevelFast.lowPass (kLowPass2HzIn<Lane>, c, lb));
 
-        const Lane r = Ops::broadcast (1.0) + Ops::larger (Ops::broadcast (0.0), bassLevel - trebleLevel);
-        const Lane a = Ops::larger (Ops::broadcast (kMinAttenuation), attenuationSmoother.lowPass (kLowPass033HzIn<Lane>, c, r));
+        const Lane r = Ops::broadcast (1.0) + greaterLane (bassLevel - trebleLevel, Ops::broadcast (0.0));
+        const Lane a = greaterLane (attenuationSmoother.lowPass (kLowPass033HzIn<Lane>, c, r), Ops::broadcast (kMinAttenuation));
         Ops::store (a, &attenuation[c]);
 
         Ops::store (0.5 * (lo / a + hi), &y[c]);

@@ -105,7 +105,7 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
         const Lane e = Ops::load (&followers[c]);
-        const Lane rise = Ops::larger (Ops::broadcast (0.0), Ops::load (&p[c]) + Ops::broadcast (kFollowerOffset) - e);
+        const Lane rise = greaterLane (Ops::load (&p[c]) + Ops::broadcast (kFollowerOffset) - e, Ops::broadcast (0.0));
         Ops::store (e + rise - kFollowerLeak * e, &followers[c]);
     }
     return followers;
