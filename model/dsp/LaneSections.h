@@ -20,6 +20,13 @@ struct Df2PairCoefficients
     LanePair g, c1, c2, b1, b2;
 };
 
+// The same for sections whose b2 is exactly 1 (Butterworth and elliptic ones): the second tap is
+// added as it is, which is what multiplying it by 1 gives.
+struct Df2UnitB2PairCoefficients
+{
+    LanePair g, c1, c2, b1;
+};
+
 struct Tdf2PairCoefficients
 {
     LanePair b0, b1, b2, a1, a2;
@@ -86,6 +93,51 @@ auto inLanes (const std::array<Coefficients, N>& c) noexcept
     return r;
 }
 
+template <class T>
+struct IsDf2Table : std::false_type
+{
+};
+template <std::size_t N>
+struct IsDf2Table<std::array<Df2Coefficients, N>> : std::true_type
+{
+};
+
+template <std::size_t N>
+constexpr bool hasUnitB2 (const std::array<Df2Coefficients, N>& c) noexcept
+{
+    for (const auto& section : c)
+        if (section.b2 != 1.0)
+            return false;
+    return true;
+}
+
+// A constant table of sections in the form the lane type steps with; a packed table of direct
+// form II sections that all have b2 = 1 leaves that multiply out.
+template <class Lane, const auto& table>
+auto constantSectionsIn() noexcept
+{
+    using Table = std::remove_cv_t<std::remove_reference_t<decltype (table)>>;
+    if constexpr (! std::is_same_v<Lane, double> && IsDf2Table<Table>::value)
+    {
+        if constexpr (hasUnitB2 (table))
+        {
+            std::array<Df2UnitB2PairCoefficients, std::tuple_size_v<Table>> r {};
+            for (std::size_t s = 0; s < r.size(); ++s)
+                r[s] = { LanePair::broadcast (table[s].g), LanePair::broadcast (table[s].c1),
+                         LanePair::broadcast (table[s].c2), LanePair::broadcast (table[s].b1) };
+            return r;
+        }
+        else
+            return inLanes<Lane> (table);
+    }
+    else
+        return inLanes<Lane> (table);
+}
+
+// The same, made once per table: sectionsIn<Lane, kTable> in a body written over the lane type.
+template <class Lane, const auto& table>
+inline const auto sectionsIn = constantSectionsIn<Lane, table>();
+
 // Of coefficients kept in both forms (designed at run time), the one the lane type steps with.
 template <class Lane, class Scalar, class Pairs>
 const auto& coefficientsFor (const Scalar& scalar, const Pairs& pairs) noexcept
@@ -94,6 +146,18 @@ const auto& coefficientsFor (const Scalar& scalar, const Pairs& pairs) noexcept
         return scalar;
     else
         return pairs;
+}
+
+// b2 times the second tap of a direct form II section.
+template <class Lane, class Coefficients>
+Lane secondTap (const Coefficients& c, Lane w2) noexcept
+{
+    return c.b2 * w2;
+}
+
+inline LanePair secondTap (const Df2UnitB2PairCoefficients&, LanePair w2) noexcept
+{
+    return w2;
 }
 
 // The sections of a cascade stepped for lane(s) starting at `lane`.
@@ -106,7 +170,7 @@ Lane stepLanes (Df2Cascade<N, L>& f, const std::array<Coefficients, N>& c, std::
         const Lane w1 = Ops::load (&f.state[s].w1[lane]);
         const Lane w2 = Ops::load (&f.state[s].w2[lane]);
         const Lane w = c[s].g * x + c[s].c1 * w1 + c[s].c2 * w2;
-        x = w + c[s].b1 * w1 + c[s].b2 * w2;
+        x = w + c[s].b1 * w1 + secondTap (c[s], w2);
         Ops::store (w1, &f.state[s].w2[lane]);
         Ops::store (w, &f.state[s].w1[lane]);
     }

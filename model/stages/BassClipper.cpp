@@ -37,17 +37,6 @@ constexpr std::array<Df2Coefficients, 1> kButterworthLowPass300Hz {
     Df2Coefficients::butterworthLowPass (0.00037506961629696616, 1.9444776577670937, -0.9459779362322814)
 };
 
-template <class Lane>
-const auto kLowPass3HzIn = inLanes<Lane> (kLowPass3Hz);
-template <class Lane>
-const auto kLowPass5HzIn = inLanes<Lane> (kLowPass5Hz);
-template <class Lane>
-const auto kLowPass2HzIn = inLanes<Lane> (kLowPass2Hz);
-template <class Lane>
-const auto kButterworthLowPass90HzIn = inLanes<Lane> (kButterworthLowPass90Hz);
-template <class Lane>
-const auto kButterworthLowPass300HzIn = inLanes<Lane> (kButterworthLowPass300Hz);
-
 // The part of x beyond [lower, ceiling], offset by the noise term.
 template <class Lane>
 Lane overshoot (Lane x, Lane lower, Lane ceiling, Lane noise) noexcept
@@ -74,7 +63,7 @@ Stereo BassClipper::process (const BassClipperInputs& in, const FeedbackValues& 
     {
         const Lane xc = kBassInputGain * Ops::load (&bass[c]);
         Ops::store (xc, &x[c]);
-        Ops::store (bassLevel.lowPass (kLowPass3HzIn<Lane>, c, Ops::abs (kBassLevelGain * xc)), &level[c]);
+        Ops::store (bassLevel.lowPass (sectionsIn<Lane, kLowPass3Hz>, c, Ops::abs (kBassLevelGain * xc)), &level[c]);
     }
 
     // Bass ceiling, shared by both channels.
@@ -93,17 +82,17 @@ Stereo BassClipper::process (const BassClipperInputs& in, const FeedbackValues& 
     {
         // First stage works on the undelayed input, so its correction leads the delayed copy by 130 samples.
         const Lane u = Ops::load (&x[c]) / (Ops::broadcast (1.0) + Ops::load (&feedback.overshootDivisor[c]));
-        const Lane e1 = stepLanes (firstOvershootLowPass, kButterworthLowPass90HzIn<Lane>, c, overshoot (u, lower, upper, noise));
+        const Lane e1 = stepLanes (firstOvershootLowPass, sectionsIn<Lane, kButterworthLowPass90Hz>, c, overshoot (u, lower, upper, noise));
         const Lane v = Ops::load (&delayedX[c]) - e1;
 
         // Second stage: 39 samples of look-ahead.
-        const Lane e2 = stepLanes (secondOvershootLowPass, kButterworthLowPass300HzIn<Lane>, c, overshoot (v, lower, upper, noise));
+        const Lane e2 = stepLanes (secondOvershootLowPass, sectionsIn<Lane, kButterworthLowPass300Hz>, c, overshoot (v, lower, upper, noise));
         const Lane bassOut = kBassOutputGain * (Ops::load (&delayedV[c]) - e2);
         Ops::store (kShapingGain * (bassOut + Ops::load (&delayedSum[c])), &output[c]);
 
         const Lane divisorInput = kDivisorGain * Ops::larger (Ops::abs (e1), Ops::abs (e2));
-        const Lane fast = divisorFast.lowPass (kLowPass5HzIn<Lane>, c, divisorInput);
-        const Lane slow = divisorSlow.lowPass (kLowPass2HzIn<Lane>, c, divisorInput);
+        const Lane fast = divisorFast.lowPass (sectionsIn<Lane, kLowPass5Hz>, c, divisorInput);
+        const Lane slow = divisorSlow.lowPass (sectionsIn<Lane, kLowPass2Hz>, c, divisorInput);
         Ops::store (Ops::larger (fast, slow), &nextOvershootDivisor[c]);
 
         Ops::store (e1, &firstCorrection[c]);

@@ -23,8 +23,6 @@ constexpr OnePoleCoefficients kGateFastSmoother { 0.031698896003969315, 0.936602
 
 // Density, boost and drive.
 constexpr double kDensityMin = 0.1, kDensityMax = 2.0;
-constexpr double kIntensityNumerator = 0.7;
-constexpr double kIntensityMin = 0.1, kIntensityMax = 1.0;
 constexpr double kBoost1p5Db = 1.1885, kBoost0p5Db = 1.0592;
 constexpr double kBand2DriveWeight = 0.84;
 constexpr double kDriveScale = 10.0;
@@ -84,17 +82,6 @@ double maxOf (double a, double b) noexcept
 }
 
 double peakOf (const Stereo& x) noexcept { return maxOf (std::fabs (x[0]), std::fabs (x[1])); }
-
-template <class Lane>
-const auto kBand1HighPass100HzIn = inLanes<Lane> (kBand1HighPass100Hz);
-template <class Lane>
-const auto kBand1HighPass50HzIn = inLanes<Lane> (kBand1HighPass50Hz);
-template <class Lane>
-const auto kDetectorHighPass50HzIn = inLanes<Lane> (kDetectorHighPass50Hz);
-template <class Lane>
-const auto kDetectorLowPass5kHzIn = inLanes<Lane> (kDetectorLowPass5kHz);
-template <class Lane>
-const auto kLevelSmootherIn = inLanes<Lane> (kLevelSmoother);
 } // namespace
 
 void DetectorPaths::initialize() noexcept
@@ -113,8 +100,8 @@ void DetectorPaths::process (const DetectorInputs& in, UniformNoise& bandLevelNo
 
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        const Lane above100Hz = stepLanes (band1HighPass100Hz, kBand1HighPass100HzIn<Lane>, c, Ops::load (&in.bands[0][c]));
-        Ops::store (kBand1ChainGain * stepLanes (band1HighPass50Hz, kBand1HighPass50HzIn<Lane>, c, above100Hz), &band1Detector[c]);
+        const Lane above100Hz = stepLanes (band1HighPass100Hz, sectionsIn<Lane, kBand1HighPass100Hz>, c, Ops::load (&in.bands[0][c]));
+        Ops::store (kBand1ChainGain * stepLanes (band1HighPass50Hz, sectionsIn<Lane, kBand1HighPass50Hz>, c, above100Hz), &band1Detector[c]);
     }
     bandPeaks[0] = peakOf (band1Detector);
     for (std::size_t k = 1; k < kBandCount; ++k)
@@ -136,31 +123,18 @@ template void DetectorPaths::process<LanePair> (const DetectorInputs&, UniformNo
 void DetectorPaths::updateDensityAndDrive (const DetectorInputs& in) noexcept
 {
     const double gs = in.startupRamp;
-    // Density, boost and fraction change only with their controls and the start-up ramp.
-    const DensityControls controls { in.densityFactor, gs, in.lowsGain, in.highsGain };
-    if (! (controls == densityControls))
-    {
-        densityControls = controls;
-        updateDensity (controls);
-    }
-    drive = kDriveScale * in.driveGain * gs;
-    band2Drive = clampTo ((in.band2DriveFeedback * kDriveFeedbackWeight + band2Weight) * drive, 0.0, kInfinity);
-}
-
-void DetectorPaths::updateDensity (const DensityControls& in) noexcept
-{
-    const double gs = in.startupRamp;
     density = clampTo (in.densityFactor, kDensityMin, kDensityMax) * gs;
-    const double intensity = clampTo (kIntensityNumerator / density, kIntensityMin, kIntensityMax);
 
-    // Lows and highs are clamped to exactly 1, so m is always 1.
-    const double lowsTerm = clampTo (std::sqrt (1.0 / intensity) * in.lowsGain * gs, 1.0, 1.0);
-    const double highsTerm = clampTo (in.highsGain * gs * intensity, 1.0, 1.0);
-    const double toneTerm = maxOf (highsTerm, maxOf (lowsTerm, 1.0));
-
+    // The lows and highs terms are clamped to exactly 1 (a NaN one is passed over by the maximum),
+    // so their tone term m = max (highs, lows, 1) is always 1 and the intensity they scale by has
+    // no effect.
+    constexpr double toneTerm = 1.0;
     densityBoost = (density > 0.85 ? kBoost1p5Db : 1.0) * (density > 0.6 ? kBoost0p5Db : 1.0)
                    * (density > 0.4 ? kBoost0p5Db : 1.0) * toneTerm;
-    band2Weight = clampTo (kBand2DriveWeight * densityBoost, 1.0, kInfinity);
+
+    drive = kDriveScale * in.driveGain * gs;
+    const double band2Weight = clampTo (kBand2DriveWeight * densityBoost, 1.0, kInfinity);
+    band2Drive = clampTo ((in.band2DriveFeedback * kDriveFeedbackWeight + band2Weight) * drive, 0.0, kInfinity);
 
     double fraction = 0.45;
     fraction = maxOf (fraction, density > 0.15 ? 0.55 : 0.0);
@@ -178,10 +152,10 @@ void DetectorPaths::updateDetectorSignal (const Stereo& frame) noexcept
     const Stereo gated = open ? frame : Stereo { 0.0, 0.0 };
     Stereo x {};
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
-        Ops::store (detectorHighPass50Hz.highPass (kDetectorHighPass50HzIn<Lane>, c, Ops::load (&gated[c])), &x[c]);
+        Ops::store (detectorHighPass50Hz.highPass (sectionsIn<Lane, kDetectorHighPass50Hz>, c, Ops::load (&gated[c])), &x[c]);
     x = Q7s_DSP_WeightingFilter1 (kWeighting, x);
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
-        Ops::store (detectorLowPass5kHz.lowPass (kDetectorLowPass5kHzIn<Lane>, c, Ops::load (&x[c])), &detectorSignal[c]);
+        Ops::store (detectorLowPass5kHz.lowPass (sectionsIn<Lane, kDetectorLowPass5kHz>, c, Ops::load (&x[c])), &detectorSignal[c]);
 }
 
 void DetectorPaths::updateFreezeGate (double gateThresholdGain) noexcept
@@ -205,7 +179,7 @@ void DetectorPaths::updateBandLevels (double noiseValue) noexcept
     {
         // At least the floor (a NaN passes), as clampTo (v, floor, +inf).
         const Lane level = greaterLane (Ops::broadcast (kLevelFloor), Ops::abs (Ops::load (&bandPeaks[k]) + n));
-        Ops::store (levelSmoothers.lowPass (kLevelSmootherIn<Lane>, k, level), &bandLevels[k]);
+        Ops::store (levelSmoothers.lowPass (sectionsIn<Lane, kLevelSmoother>, k, level), &bandLevels[k]);
     }
     double loudest = bandLevels[0];
     for (std::size_t k = 1; k < kBandCount; ++k)

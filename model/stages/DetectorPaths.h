@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 
 namespace tavrin
 {
@@ -64,31 +63,12 @@ public:
     std::array<double, kBandCount> bandRamps {};   // r_k: band start-up ramps, 0.0001 to 0.95
 
 private:
-    // The controls that density, boost and fraction follow (NaN: not taken yet).
-    struct DensityControls
-    {
-        double densityFactor = std::numeric_limits<double>::quiet_NaN();
-        double startupRamp = 0.0;
-        double lowsGain = 0.0;
-        double highsGain = 0.0;
-
-        bool operator== (const DensityControls& o) const noexcept
-        {
-            return densityFactor == o.densityFactor && startupRamp == o.startupRamp && lowsGain == o.lowsGain
-                   && highsGain == o.highsGain;
-        }
-    };
-
     void updateDensityAndDrive (const DetectorInputs& in) noexcept;
-    void updateDensity (const DensityControls& controls) noexcept;
     template <class Lane>
     void updateDetectorSignal (const Stereo& frame) noexcept;
     void updateFreezeGate (double gateThresholdGain) noexcept;
     template <class Lane>
     void updateBandLevels (double noiseValue) noexcept;
-
-    DensityControls densityControls;
-    double band2Weight = 1.0;   // c_2, from the density boost
 
     // Band-1 detector chain.
     Df2Cascade<1> band1HighPass100Hz;

@@ -21,11 +21,6 @@ constexpr double kTrebleLevelFloor = 0.1;
 constexpr double kBassPeakShare = 0.7;
 // The smoothed factor starts from 0 after construction; it is never allowed to boost the bass.
 constexpr double kMinAttenuation = 1.0;
-
-template <class Lane>
-const auto kLowPass033HzIn = inLanes<Lane> (kLowPass033Hz);
-template <class Lane>
-const auto kLowPass2HzIn = inLanes<Lane> (kLowPass2Hz);
 } // namespace
 
 void BassBalanceControl::initialize() noexcept
@@ -67,14 +62,14 @@ Stereo BassBalanceControl::process (const Stereo& x) noexcept
 
         // Floors and limits are non-zero constants: a packed max picks the same values.
         const Lane la = greaterLane (Ops::abs (lo), Ops::broadcast (kBassLevelFloor));
-        const Lane bassLevel = Ops::larger (bassLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, la), kBassPeakShare * la);
+        const Lane bassLevel = Ops::larger (bassLevelSlow.lowPass (sectionsIn<Lane, kLowPass033Hz>, c, la), kBassPeakShare * la);
 
         const Lane lb = greaterLane (Ops::abs (hi), Ops::broadcast (kTrebleLevelFloor));
-        const Lane trebleLevel = Ops::larger (trebleLevelSlow.lowPass (kLowPass033HzIn<Lane>, c, lb),
-                                              trebleLevelFast.lowPass (kLowPass2HzIn<Lane>, c, lb));
+        const Lane trebleLevel = Ops::larger (trebleLevelSlow.lowPass (sectionsIn<Lane, kLowPass033Hz>, c, lb),
+                                              trebleLevelFast.lowPass (sectionsIn<Lane, kLowPass2Hz>, c, lb));
 
         const Lane r = Ops::broadcast (1.0) + greaterLane (bassLevel - trebleLevel, Ops::broadcast (0.0));
-        const Lane a = greaterLane (attenuationSmoother.lowPass (kLowPass033HzIn<Lane>, c, r), Ops::broadcast (kMinAttenuation));
+        const Lane a = greaterLane (attenuationSmoother.lowPass (sectionsIn<Lane, kLowPass033Hz>, c, r), Ops::broadcast (kMinAttenuation));
         Ops::store (a, &attenuation[c]);
 
         Ops::store (0.5 * (lo / a + hi), &y[c]);

@@ -23,11 +23,6 @@ constexpr std::array<Df2Coefficients, 5> kLowPass18kHz {{
     Df2Coefficients::elliptic (5.747509020070291, -0.08041288317939503, -0.09294782761998427, 1.9836635003911693),
     Df2Coefficients::elliptic (0.006444565902193986, -1.4936636128236662, -0.9734707295830582, 1.6461893527349472),
 }};
-
-template <class Lane>
-const auto kLowPass15kHzIn = inLanes<Lane> (kLowPass15kHz);
-template <class Lane>
-const auto kLowPass18kHzIn = inLanes<Lane> (kLowPass18kHz);
 } // namespace
 
 const std::array<Df2Coefficients, 5>& CodecLowPass::narrowSections() noexcept { return kLowPass15kHz; }
@@ -41,8 +36,8 @@ CodecLowPass::Outputs CodecLowPass::process (const Stereo& x) noexcept
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
         const Lane in = Ops::load (&x[c]);
-        Ops::store (stepLanes (narrow, kLowPass15kHzIn<Lane>, c, in), &y.narrow[c]);
-        Ops::store (stepLanes (wide, kLowPass18kHzIn<Lane>, c, in), &y.wide[c]);
+        Ops::store (stepLanes (narrow, sectionsIn<Lane, kLowPass15kHz>, c, in), &y.narrow[c]);
+        Ops::store (stepLanes (wide, sectionsIn<Lane, kLowPass18kHz>, c, in), &y.wide[c]);
     }
     return y;
 }

@@ -12,7 +12,7 @@ namespace
 {
 constexpr double kNoiseAmount = 0.1 * 0.00001;
 
-constexpr auto kHighPass350Hz = Df2Coefficients::butterworthHighPass (0.9681229787301855, 1.9352295547066953, -0.9372623602140466);
+constexpr std::array<Df2Coefficients, 1> kHighPass350Hz { Df2Coefficients::butterworthHighPass (0.9681229787301855, 1.9352295547066953, -0.9372623602140466) };
 
 // Sixth-order elliptic low-pass: 0.1 dB ripple to 20 Hz, 60 dB down above about 30 Hz.
 constexpr std::array<Tdf2Coefficients, 3> kLowPass20Hz {{
@@ -61,18 +61,6 @@ constexpr auto kPeakEstimator = makePeakCoefficients();
 // Followers jump to peak + 1 and leak 0.9 % of their value per sample.
 constexpr double kFollowerOffset = 1.0;
 constexpr double kFollowerLeak = 0.009;
-
-// The filters' coefficients in the form the lane type steps with.
-template <class Lane>
-const auto kHighPass350HzIn = inLanes<Lane> (std::array { kHighPass350Hz });
-template <class Lane>
-const auto kLowPass20HzIn = inLanes<Lane> (kLowPass20Hz);
-template <class Lane>
-const auto kBandPassIn = inLanes<Lane> (kBandPass15To22kHz);
-template <class Lane>
-const auto kHighPass10kHzIn = inLanes<Lane> (kHighPass10kHz);
-template <class Lane>
-const auto kLowPass14kHzIn = inLanes<Lane> (kLowPass14kHz);
 } // namespace
 
 const std::array<Tdf2Coefficients, 3>& HfEmphasisDetector::lowPass20HzSections() noexcept { return kLowPass20Hz; }
@@ -85,8 +73,8 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
     Stereo h {};
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        const Lane above350Hz = stepLanes (highPass350Hz, kHighPass350HzIn<Lane>, c, Ops::load (&x[c]) + noiseTerm);
-        Ops::store (above350Hz - stepLanes (lowPass20Hz, kLowPass20HzIn<Lane>, c, above350Hz), &h[c]);
+        const Lane above350Hz = stepLanes (highPass350Hz, sectionsIn<Lane, kHighPass350Hz>, c, Ops::load (&x[c]) + noiseTerm);
+        Ops::store (above350Hz - stepLanes (lowPass20Hz, sectionsIn<Lane, kLowPass20Hz>, c, above350Hz), &h[c]);
     }
 
     const double level = maxOf (kNormaliserFloor, 2.0 * largerMagnitude (h));
@@ -96,9 +84,9 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
         const Lane u = Ops::load (&h[c]) / envelope;
-        const Lane bp = stepLanes (bandPass, kBandPassIn<Lane>, c, u);
-        const Lane weighted = highPass10kHz.highPass (kHighPass10kHzIn<Lane>, c, u) + kBandPassWeight * bp;
-        Ops::store (kEmphasisGain * stepLanes (lowPass14kHz, kLowPass14kHzIn<Lane>, c, weighted), &emphasis[c]);
+        const Lane bp = stepLanes (bandPass, sectionsIn<Lane, kBandPass15To22kHz>, c, u);
+        const Lane weighted = highPass10kHz.highPass (sectionsIn<Lane, kHighPass10kHz>, c, u) + kBandPassWeight * bp;
+        Ops::store (kEmphasisGain * stepLanes (lowPass14kHz, sectionsIn<Lane, kLowPass14kHz>, c, weighted), &emphasis[c]);
     }
 
     const Stereo p = peak.template process<Lane> (kPeakEstimator, emphasis);
