@@ -1,5 +1,6 @@
 #include "BassClipper.h"
 
+#include "../dsp/LaneSections.h"
 #include "../dsp/NanSafe.h"
 
 #include <cmath>
@@ -36,10 +37,11 @@ constexpr std::array<Df2Coefficients, 1> kButterworthLowPass300Hz {
     Df2Coefficients::butterworthLowPass (0.00037506961629696616, 1.9444776577670937, -0.9459779362322814)
 };
 
-// The part of x beyond +-ceiling, offset by the noise term.
-double overshoot (double x, double ceiling, double noise) noexcept
+// The part of x beyond [lower, ceiling], offset by the noise term.
+template <class Lane>
+Lane overshoot (Lane x, Lane lower, Lane ceiling, Lane noise) noexcept
 {
-    return x - (clampTo (x, -ceiling, ceiling) + noise);
+    return x - (LaneOps<Lane>::clampTo (x, lower, ceiling) + noise);
 }
 } // namespace
 
@@ -50,53 +52,68 @@ void BassClipper::initialize() noexcept
     delayU.fill ({});
 }
 
+template <class Lane>
 Stereo BassClipper::process (const BassClipperInputs& in, const FeedbackValues& feedback) noexcept
 {
+    using Ops = LaneOps<Lane>;
     const Stereo& bass = in.processed[0];
-    const Stereo x { kBassInputGain * bass[0], kBassInputGain * bass[1] };
+    Stereo x {};
+    Stereo level {};
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane xc = kBassInputGain * Ops::load (&bass[c]);
+        Ops::store (xc, &x[c]);
+        Ops::store (bassLevel.lowPass (sectionsIn<Lane, kLowPass3Hz>, c, Ops::abs (kBassLevelGain * xc)), &level[c]);
+    }
 
     // Bass ceiling, shared by both channels.
-    const Stereo level = bassLevel.process (kLowPass3Hz, { std::abs (kBassLevelGain * x[0]), std::abs (kBassLevelGain * x[1]) });
     const double floored = maxOf (kCeilingMin, maxOf (level[0], level[1]));
     ceiling = minOf (kCeilingMax, maxOf (ceilingFast.process (kLowPass3Hz, floored), ceilingSlow.process (kLowPass1Hz, floored)));
 
-    const double noise = kNoiseGain * in.noise;
+    const Lane upper = Ops::broadcast (ceiling);
+    const Lane lower = Ops::broadcast (-ceiling);
+    const Lane noise = Ops::broadcast (kNoiseGain * in.noise);
     const Stereo& delayedX = delayA.read();
     const Stereo& delayedV = delayB.read();
     const Stereo& delayedSum = delayU.read();
 
-    Stereo& v = firstStageOutput;
-    Stereo divisorInput {};
-    for (std::size_t c = 0; c < kChannels; ++c)
+    Stereo upperSum {};
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
         // First stage works on the undelayed input, so its correction leads the delayed copy by 130 samples.
-        const double u = x[c] / (1.0 + feedback.overshootDivisor[c]);
-        firstCorrection[c] = firstOvershootLowPass.processLane (kButterworthLowPass90Hz, c, overshoot (u, ceiling, noise));
-        v[c] = delayedX[c] - firstCorrection[c];
+        const Lane u = Ops::load (&x[c]) / (Ops::broadcast (1.0) + Ops::load (&feedback.overshootDivisor[c]));
+        const Lane e1 = stepLanes (firstOvershootLowPass, sectionsIn<Lane, kButterworthLowPass90Hz>, c, overshoot (u, lower, upper, noise));
+        const Lane v = Ops::load (&delayedX[c]) - e1;
 
         // Second stage: 39 samples of look-ahead.
-        secondCorrection[c] = secondOvershootLowPass.processLane (kButterworthLowPass300Hz, c, overshoot (v[c], ceiling, noise));
-        const double bassOut = kBassOutputGain * (delayedV[c] - secondCorrection[c]);
+        const Lane e2 = stepLanes (secondOvershootLowPass, sectionsIn<Lane, kButterworthLowPass300Hz>, c, overshoot (v, lower, upper, noise));
+        const Lane bassOut = kBassOutputGain * (Ops::load (&delayedV[c]) - e2);
+        Ops::store (kShapingGain * (bassOut + Ops::load (&delayedSum[c])), &output[c]);
 
-        output[c] = kShapingGain * (bassOut + delayedSum[c]);
-        divisorInput[c] = kDivisorGain * maxOf (std::abs (firstCorrection[c]), std::abs (secondCorrection[c]));
+        const Lane divisorInput = kDivisorGain * Ops::larger (Ops::abs (e1), Ops::abs (e2));
+        const Lane fast = divisorFast.lowPass (sectionsIn<Lane, kLowPass5Hz>, c, divisorInput);
+        const Lane slow = divisorSlow.lowPass (sectionsIn<Lane, kLowPass2Hz>, c, divisorInput);
+        Ops::store (Ops::larger (fast, slow), &nextOvershootDivisor[c]);
+
+        Ops::store (e1, &firstCorrection[c]);
+        Ops::store (v, &firstStageOutput[c]);
+        Ops::store (e2, &secondCorrection[c]);
+        const Lane band2 = Ops::load (&in.processed[1][c]);
+        const Lane band3 = Ops::load (&in.processed[2][c]);
+        const Lane band4 = Ops::load (&in.processed[3][c]);
+        Ops::store (kBand2Weight * band2 + kBand3Weight * band3 + kBand4Weight * band4, &upperSum[c]);
     }
 
-    const Stereo fast = divisorFast.process (kLowPass5Hz, divisorInput);
-    const Stereo slow = divisorSlow.process (kLowPass2Hz, divisorInput);
-    for (std::size_t c = 0; c < kChannels; ++c)
-        nextOvershootDivisor[c] = maxOf (fast[c], slow[c]);
-
     // The delay lines are private to this stage: advancing them here is the same as at the end of the step.
-    Stereo upperSum {};
-    for (std::size_t c = 0; c < kChannels; ++c)
-        upperSum[c] = kBand2Weight * in.processed[1][c] + kBand3Weight * in.processed[2][c] + kBand4Weight * in.processed[3][c];
     delayA.push (x);
-    delayB.push (v);
+    delayB.push (firstStageOutput);
     delayU.push (upperSum);
 
     return output;
 }
+
+template Stereo BassClipper::process<double> (const BassClipperInputs&, const FeedbackValues&) noexcept;
+template Stereo BassClipper::process<LanePair> (const BassClipperInputs&, const FeedbackValues&) noexcept;
 
 void BassClipper::storeFeedback (FeedbackValues& feedback) const noexcept
 {

@@ -4,6 +4,7 @@
 #include "../FeedbackValues.h"
 #include "../dsp/DelayLine.h"
 #include "../dsp/Df2Section.h"
+#include "../dsp/LaneSections.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
 
@@ -30,7 +31,9 @@ public:
     // is a feedback value, reset with the others).
     void initialize() noexcept;
 
-    // Returns the stage output pair, which the codec preparation receives.
+    // Returns the stage output pair, which the codec preparation receives. Lane: double steps the
+    // channels one after the other, LanePair both at once (same bits).
+    template <class Lane = double>
     Stereo process (const BassClipperInputs& in, const FeedbackValues& feedback) noexcept;
 
     // End of step: stores the overshoot divisor for the next step.
@@ -45,13 +48,13 @@ public:
     Stereo nextOvershootDivisor {};   // g that the next step divides by (stored at the end of the step)
 
 private:
-    StereoOnePoleLowPass bassLevel;          // 3 Hz, per channel
+    OnePoleLanes<> bassLevel;                // 3 Hz, per channel
     OnePoleLowPass ceilingFast;              // 3 Hz
     OnePoleLowPass ceilingSlow;              // 1 Hz
     Df2Cascade<1> firstOvershootLowPass;     // 90 Hz
     Df2Cascade<1> secondOvershootLowPass;    // 300 Hz
-    StereoOnePoleLowPass divisorFast;        // 5 Hz
-    StereoOnePoleLowPass divisorSlow;        // 2 Hz
+    OnePoleLanes<> divisorFast;              // 5 Hz
+    OnePoleLanes<> divisorSlow;              // 2 Hz
     DelayLine<Stereo, kFirstLookAhead> delayA;
     DelayLine<Stereo, kSecondLookAhead> delayB;
     DelayLine<Stereo, kBandSumDelay> delayU;

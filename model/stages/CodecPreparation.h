@@ -25,8 +25,8 @@ struct CodecPreparation
 
     void initialize() noexcept;
 
-    // Lane: the lane type of the HF emphasis detector's peak estimator (the numeric policy's).
-    template <class Lane = double>
+    // The numeric policy's lane type steps the channels (LanePair: both at once, same bits).
+    template <class Numerics = ExactNumerics>
     Stereo process (const Inputs& in) noexcept;
 
     // The codec choice limited to 0..3 and truncated (NaN counts as 0).

@@ -1,5 +1,7 @@
 #include "DetectorPaths.h"
 
+#include "../dsp/LaneSections.h"
+
 #include <cmath>
 #include <limits>
 
@@ -21,8 +23,6 @@ constexpr OnePoleCoefficients kGateFastSmoother { 0.031698896003969315, 0.936602
 
 // Density, boost and drive.
 constexpr double kDensityMin = 0.1, kDensityMax = 2.0;
-constexpr double kIntensityNumerator = 0.7;
-constexpr double kIntensityMin = 0.1, kIntensityMax = 1.0;
 constexpr double kBoost1p5Db = 1.1885, kBoost0p5Db = 1.0592;
 constexpr double kBand2DriveWeight = 0.84;
 constexpr double kDriveScale = 10.0;
@@ -92,37 +92,43 @@ void DetectorPaths::initialize() noexcept
     kWeighting.initialize();
 }
 
+template <class Lane>
 void DetectorPaths::process (const DetectorInputs& in, UniformNoise& bandLevelNoise) noexcept
 {
+    using Ops = LaneOps<Lane>;
     updateDensityAndDrive (in);
 
-    const Stereo band1 = band1HighPass50Hz.process (kBand1HighPass50Hz, band1HighPass100Hz.process (kBand1HighPass100Hz, in.bands[0]));
-    band1Detector = { kBand1ChainGain * band1[0], kBand1ChainGain * band1[1] };
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane above100Hz = stepLanes (band1HighPass100Hz, sectionsIn<Lane, kBand1HighPass100Hz>, c, Ops::load (&in.bands[0][c]));
+        Ops::store (kBand1ChainGain * stepLanes (band1HighPass50Hz, sectionsIn<Lane, kBand1HighPass50Hz>, c, above100Hz), &band1Detector[c]);
+    }
     bandPeaks[0] = peakOf (band1Detector);
     for (std::size_t k = 1; k < kBandCount; ++k)
         bandPeaks[k] = peakOf (in.bands[k]);
 
-    updateDetectorSignal (in.frame);
+    updateDetectorSignal<Lane> (in.frame);
     updateFreezeGate (in.gateThresholdGain);
 
-    updateBandLevels (bandLevelNoise.value());
+    updateBandLevels<Lane> (bandLevelNoise.value());
     bandLevelNoise.advance();
 
     const double ramp = clampTo (bandRampSmoother.process (kBandRampSmoother, 1.0) - kRampOffset, kRampMin, kRampMax);
     bandRamps.fill (ramp);
 }
 
+template void DetectorPaths::process<double> (const DetectorInputs&, UniformNoise&) noexcept;
+template void DetectorPaths::process<LanePair> (const DetectorInputs&, UniformNoise&) noexcept;
+
 void DetectorPaths::updateDensityAndDrive (const DetectorInputs& in) noexcept
 {
     const double gs = in.startupRamp;
     density = clampTo (in.densityFactor, kDensityMin, kDensityMax) * gs;
-    const double intensity = clampTo (kIntensityNumerator / density, kIntensityMin, kIntensityMax);
 
-    // Lows and highs are clamped to exactly 1, so m is always 1.
-    const double lowsTerm = clampTo (std::sqrt (1.0 / intensity) * in.lowsGain * gs, 1.0, 1.0);
-    const double highsTerm = clampTo (in.highsGain * gs * intensity, 1.0, 1.0);
-    const double toneTerm = maxOf (highsTerm, maxOf (lowsTerm, 1.0));
-
+    // The lows and highs terms are clamped to exactly 1 (a NaN one is passed over by the maximum),
+    // so their tone term m = max (highs, lows, 1) is always 1 and the intensity they scale by has
+    // no effect.
+    constexpr double toneTerm = 1.0;
     densityBoost = (density > 0.85 ? kBoost1p5Db : 1.0) * (density > 0.6 ? kBoost0p5Db : 1.0)
                    * (density > 0.4 ? kBoost0p5Db : 1.0) * toneTerm;
 
@@ -138,13 +144,18 @@ void DetectorPaths::updateDensityAndDrive (const DetectorInputs& in) noexcept
     densityFraction = clampTo (fraction, kFractionMin, kFractionMax);
 }
 
+template <class Lane>
 void DetectorPaths::updateDetectorSignal (const Stereo& frame) noexcept
 {
+    using Ops = LaneOps<Lane>;
     const bool open = detectorRamp.process (kDetectorRampSmoother, 1.0) > kDetectorOpenRamp;
-    Stereo x = open ? frame : Stereo { 0.0, 0.0 };
-    x = detectorHighPass50Hz.process (kDetectorHighPass50Hz, x);
+    const Stereo gated = open ? frame : Stereo { 0.0, 0.0 };
+    Stereo x {};
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+        Ops::store (detectorHighPass50Hz.highPass (sectionsIn<Lane, kDetectorHighPass50Hz>, c, Ops::load (&gated[c])), &x[c]);
     x = Q7s_DSP_WeightingFilter1 (kWeighting, x);
-    detectorSignal = detectorLowPass5kHz.process (kDetectorLowPass5kHz, x);
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+        Ops::store (detectorLowPass5kHz.lowPass (sectionsIn<Lane, kDetectorLowPass5kHz>, c, Ops::load (&x[c])), &detectorSignal[c]);
 }
 
 void DetectorPaths::updateFreezeGate (double gateThresholdGain) noexcept
@@ -159,15 +170,20 @@ void DetectorPaths::updateFreezeGate (double gateThresholdGain) noexcept
     signalPresent = kSignalPresentLevel < fast ? 1.0 : 0.0;
 }
 
+template <class Lane>
 void DetectorPaths::updateBandLevels (double noiseValue) noexcept
 {
-    const double n = kLevelNoiseScale * noiseValue;
-    double loudest = 0.0;
-    for (std::size_t k = 0; k < kBandCount; ++k)
+    using Ops = LaneOps<Lane>;
+    const Lane n = Ops::broadcast (kLevelNoiseScale * noiseValue);
+    for (std::size_t k = 0; k < kBandCount; k += Ops::kWidth)
     {
-        bandLevels[k] = levelSmoothers[k].process (kLevelSmoother, clampTo (std::fabs (bandPeaks[k] + n), kLevelFloor, kInfinity));
-        loudest = k == 0 ? bandLevels[0] : maxOf (loudest, bandLevels[k]);
+        // At least the floor (a NaN passes), as clampTo (v, floor, +inf).
+        const Lane level = greaterLane (Ops::broadcast (kLevelFloor), Ops::abs (Ops::load (&bandPeaks[k]) + n));
+        Ops::store (levelSmoothers.lowPass (sectionsIn<Lane, kLevelSmoother>, k, level), &bandLevels[k]);
     }
+    double loudest = bandLevels[0];
+    for (std::size_t k = 1; k < kBandCount; ++k)
+        loudest = maxOf (loudest, bandLevels[k]);
 
     reference = referenceSmoother.process (kReferenceSmoother, kReferenceWeight * loudest);
 

@@ -2,6 +2,7 @@
 
 #include "../dsp/Df2Section.h"
 #include "../dsp/KWeightingFilter.h"
+#include "../dsp/LaneSections.h"
 #include "../dsp/NoiseGenerator.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
@@ -38,6 +39,8 @@ public:
     void initialize() noexcept;
 
     // bandLevelNoise: this stage's noise generator; its current value is used, then it advances.
+    // Lane: double steps channels and bands one at a time, LanePair two at once (same bits).
+    template <class Lane = double>
     void process (const DetectorInputs& in, UniformNoise& bandLevelNoise) noexcept;
 
     // Results of the last step.
@@ -61,8 +64,10 @@ public:
 
 private:
     void updateDensityAndDrive (const DetectorInputs& in) noexcept;
+    template <class Lane>
     void updateDetectorSignal (const Stereo& frame) noexcept;
     void updateFreezeGate (double gateThresholdGain) noexcept;
+    template <class Lane>
     void updateBandLevels (double noiseValue) noexcept;
 
     // Band-1 detector chain.
@@ -74,9 +79,9 @@ private:
     OnePoleLowPass bandRampSmoother;
 
     // Detector signal.
-    StereoOnePoleHighPass detectorHighPass50Hz;
+    OnePoleLanes<> detectorHighPass50Hz;
     WeightingFilterState kWeighting;
-    StereoOnePoleLowPass detectorLowPass5kHz;
+    OnePoleLanes<> detectorLowPass5kHz;
 
     // Freeze gate.
     OnePoleLowPass gateSlow;
@@ -84,7 +89,7 @@ private:
     OnePoleLowPass gateSmoother;
 
     // Band analysis.
-    std::array<OnePoleLowPass, kBandCount> levelSmoothers;
+    OnePoleLanes<kBandCount> levelSmoothers;
     OnePoleLowPass referenceSmoother;
     OnePoleLowPass occupancySmoother;
     OnePoleLowPass spreadSmoother;

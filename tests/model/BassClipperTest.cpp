@@ -110,3 +110,25 @@ TEST (BassClipper, BassAndUpperBandImpulsesLeaveAtTheSameStep)
         EXPECT_EQ (arrival, 10 + 169);
     }
 }
+
+TEST (BassClipper, BothChannelsAtOnceGiveTheBitsOfOneChannelAtATime)
+{
+    BassClipper perChannel, packed;
+    FeedbackValues feedbackA, feedbackB;
+    for (int n = 0; n < 20000; ++n)
+    {
+        // Unequal channels, bursts well above the ceiling, and an upper band.
+        const double burst = (n / 2000) % 2 == 0 ? 6.0 : 0.5;
+        const double bass = burst * std::sin (kTwoPi * 55.0 / 48000.0 * n);
+        BassClipperInputs in = bands ({ bass, -0.7 * bass + 0.1 }, { 0.3 * std::sin (0.2 * n), 0.2 });
+        in.processed[3] = { 0.05, -0.05 * std::cos (0.3 * n) };
+        in.noise = std::sin (1.7 * n);
+        const Stereo a = perChannel.process<double> (in, feedbackA);
+        const Stereo b = packed.process<LanePair> (in, feedbackB);
+        perChannel.storeFeedback (feedbackA);
+        packed.storeFeedback (feedbackB);
+        ASSERT_EQ (a, b) << n;
+        ASSERT_EQ (feedbackA.overshootDivisor, feedbackB.overshootDivisor) << n;
+    }
+    EXPECT_GT (feedbackA.overshootDivisor[0], 0.0);
+}

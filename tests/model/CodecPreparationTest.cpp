@@ -1,3 +1,4 @@
+#include "ReferenceProgramme.h"
 #include "ToneMeasurement.h"
 
 #include "model/dsp/FilterResponse.h"
@@ -108,6 +109,38 @@ TEST (CodecEqualiser, CutsOneDecibelAt250HzAnd4500Hz)
     EXPECT_NEAR (magnitudeDbAt (eq.presenceCut.coefficients(), 4500.0), -1.0, 1e-6);
     EXPECT_NEAR (magnitudeDbAt (eq.lowCut.coefficients(), 4500.0), 0.0, 0.01);
     EXPECT_NEAR (magnitudeDbAt (eq.presenceCut.coefficients(), 250.0), 0.0, 0.01);
+}
+
+TEST (CodecEqualiser, RunsTheDesignedCuts)
+{
+    for (const double frequencyHz : { 250.0, 4500.0 })
+    {
+        CodecEqualiser eq;
+        eq.initialize();
+        const double db = test::measureToneGainDb ([&] (double x) { return eq.process ({ x, x })[0]; }, frequencyHz, 48000);
+        EXPECT_NEAR (db, -1.0, 0.05) << frequencyHz;
+    }
+}
+
+// The fast policy steps both channels at once and leaves out pass-through sections: the same bits
+// as the exact policy, through every codec choice and a moving level hold.
+TEST (CodecPreparation, FastPolicyGivesTheExactPolicysBits)
+{
+    auto exact = std::make_unique<CodecPreparation>();
+    auto fast = std::make_unique<CodecPreparation>();
+    exact->initialize();
+    fast->initialize();
+    test::ReferenceProgramme programme;
+    double hold = 0.0;
+    for (int n = 0; n < 4 * 24000; ++n)
+    {
+        const CodecPreparation::Inputs in { programme.next(), static_cast<double> ((n / 24000) % 4), std::sin (1.3 * n), hold };
+        const Stereo a = exact->process<ExactNumerics> (in);
+        const Stereo b = fast->process<FastNumerics> (in);
+        ASSERT_EQ (a, b) << n;
+        hold = nextHfLevelHold (hold, exact->hfSmoothing.peakFollowerMax);
+    }
+    EXPECT_GT (hold, 0.0);
 }
 
 TEST (HfSmoothingFilter, CoefficientStaysOpenWhenOffAndAboveTheCodecFloorOtherwise)

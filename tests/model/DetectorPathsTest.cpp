@@ -249,3 +249,52 @@ TEST (DetectorPaths, BandRampsAndReinitialisation)
     EXPECT_GE (rig.detector.bandRamps[0], ramps[0]);
     EXPECT_NEAR (rig.detector.bandLevels[1], levels[1], 0.01 * levels[1]);
 }
+
+// Two lanes at once (channels, and bands for the levels) give the bits of one lane at a time,
+// also while the density and the start-up ramp move.
+TEST (DetectorPaths, LanePairsGiveTheBitsOfOneLaneAtATime)
+{
+    DetectorRig perLane;
+    DetectorPaths packed;
+    packed.initialize();
+    UniformNoise packedNoise;
+    packedNoise.seed (0.0);
+    const double w = test::kTwoPi * 700.0 / 48000.0;
+    for (long n = 0; n < 3 * 48000; ++n)
+    {
+        perLane.inputs.densityFactor = 0.2 + 0.3 * static_cast<double> ((n / 20000) % 4);
+        perLane.inputs.startupRamp = n < 30000 ? n / 30000.0 : 1.0;
+        perLane.inputs.band2DriveFeedback = std::sin (0.01 * n);
+        const double a = (n / 30000) % 2 == 0 ? 0.5 : 0.001;
+        perLane.step ({ a * std::sin (w * n), 0.3 * a * std::cos (3.1 * w * n) });
+        packed.process<LanePair> (perLane.inputs, packedNoise);
+
+        const DetectorPaths& d = perLane.detector;
+        ASSERT_EQ (d.band1Detector, packed.band1Detector) << n;
+        ASSERT_EQ (d.detectorSignal, packed.detectorSignal) << n;
+        ASSERT_EQ (d.bandLevels, packed.bandLevels) << n;
+        ASSERT_EQ (d.occupancy, packed.occupancy) << n;
+        ASSERT_EQ (d.spread, packed.spread) << n;
+        ASSERT_EQ (d.gate, packed.gate) << n;
+        ASSERT_EQ (d.densityBoost, packed.densityBoost) << n;
+        ASSERT_EQ (d.densityFraction, packed.densityFraction) << n;
+        ASSERT_EQ (d.band2Drive, packed.band2Drive) << n;
+    }
+}
+
+TEST (DetectorPaths, DensityFollowsItsControlOnTheSameDetector)
+{
+    DetectorRig rig;
+    rig.inputs.densityFactor = 0.3;
+    rig.step ({});
+    EXPECT_DOUBLE_EQ (rig.detector.densityBoost, 1.0);
+    EXPECT_DOUBLE_EQ (rig.detector.densityFraction, 0.55);
+    rig.inputs.densityFactor = 1.05;
+    rig.step ({});
+    EXPECT_DOUBLE_EQ (rig.detector.densityBoost, 1.0592 * 1.0592 * 1.1885);
+    EXPECT_DOUBLE_EQ (rig.detector.densityFraction, 0.89);
+    rig.inputs.startupRamp = 0.5;
+    rig.step ({});
+    EXPECT_DOUBLE_EQ (rig.detector.density, 0.525);
+    EXPECT_DOUBLE_EQ (rig.detector.densityFraction, 0.75);
+}

@@ -1,6 +1,7 @@
 #include "BassBalanceControl.h"
 
 #include "../../dsp/CrossoverDesign.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/NanSafe.h"
 
 #include <cmath>
@@ -30,6 +31,10 @@ void BassBalanceControl::initialize() noexcept
         lowPass[s] = normalizedByA0 (design.lowPass[s]);
         highPass[s] = normalizedByA0 (design.highPass[s]);
     }
+    lowPassInUse = sectionsBeforePassThrough (lowPass);
+    highPassInUse = sectionsBeforePassThrough (highPass);
+    lowPassPairs = inLanes<LanePair> (lowPass);
+    highPassPairs = inLanes<LanePair> (highPass);
     polarity = design.polarity;
 
     if (! setUp)
@@ -40,27 +45,38 @@ void BassBalanceControl::initialize() noexcept
     }
 }
 
+template <class Numerics>
 Stereo BassBalanceControl::process (const Stereo& x) noexcept
 {
-    const Stereo lo = lowBranch.process (lowPass, x);
-    const Stereo hiRaw = highBranch.process (highPass, x);
-
+    using Lane = typename Numerics::Lane;
+    using Ops = LaneOps<Lane>;
+    const bool skips = Numerics::kSkipsPassThroughSections;
+    const std::size_t lowSections = skips ? lowPassInUse : lowPass.size();
+    const std::size_t highSections = skips ? highPassInUse : highPass.size();
     Stereo y {};
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        const double hi = polarity * hiRaw[c];
+        const Lane in = Ops::load (&x[c]);
+        const Lane lo = stepLanes (lowBranch, coefficientsFor<Lane> (lowPass, lowPassPairs), c, in, lowSections);
+        const Lane hi = polarity * stepLanes (highBranch, coefficientsFor<Lane> (highPass, highPassPairs), c, in, highSections);
 
-        const double la = maxOf (std::abs (lo[c]), kBassLevelFloor);
-        const double bassLevel = maxOf (bassLevelSlow[c].process (kLowPass033Hz, la), kBassPeakShare * la);
+        // Floors and limits are non-zero constants: a packed max picks the same values.
+        const Lane la = greaterLane (Ops::abs (lo), Ops::broadcast (kBassLevelFloor));
+        const Lane bassLevel = Ops::larger (bassLevelSlow.lowPass (sectionsIn<Lane, kLowPass033Hz>, c, la), kBassPeakShare * la);
 
-        const double lb = maxOf (std::abs (hi), kTrebleLevelFloor);
-        const double trebleLevel = maxOf (trebleLevelSlow[c].process (kLowPass033Hz, lb), trebleLevelFast[c].process (kLowPass2Hz, lb));
+        const Lane lb = greaterLane (Ops::abs (hi), Ops::broadcast (kTrebleLevelFloor));
+        const Lane trebleLevel = Ops::larger (trebleLevelSlow.lowPass (sectionsIn<Lane, kLowPass033Hz>, c, lb),
+                                              trebleLevelFast.lowPass (sectionsIn<Lane, kLowPass2Hz>, c, lb));
 
-        const double r = 1.0 + maxOf (0.0, bassLevel - trebleLevel);
-        attenuation[c] = maxOf (kMinAttenuation, attenuationSmoother[c].process (kLowPass033Hz, r));
+        const Lane r = Ops::broadcast (1.0) + greaterLane (bassLevel - trebleLevel, Ops::broadcast (0.0));
+        const Lane a = greaterLane (attenuationSmoother.lowPass (sectionsIn<Lane, kLowPass033Hz>, c, r), Ops::broadcast (kMinAttenuation));
+        Ops::store (a, &attenuation[c]);
 
-        y[c] = 0.5 * (lo[c] / attenuation[c] + hi);
+        Ops::store (0.5 * (lo / a + hi), &y[c]);
     }
     return y;
 }
+
+template Stereo BassBalanceControl::process<ExactNumerics> (const Stereo&) noexcept;
+template Stereo BassBalanceControl::process<FastNumerics> (const Stereo&) noexcept;
 } // namespace tavrin

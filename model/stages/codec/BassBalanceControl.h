@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../Numerics.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
 #include "../../dsp/Tdf2Section.h"
@@ -16,6 +18,9 @@ struct BassBalanceControl
     // Designs the split; the first set-up also clears the filter states.
     void initialize() noexcept;
 
+    // The numeric policy's lane type steps the channels (LanePair: both at once, same bits); the
+    // fast policy leaves out the split's trailing pass-through sections.
+    template <class Numerics = ExactNumerics>
     Stereo process (const Stereo& x) noexcept;
 
     // The bass attenuation factor of this step, per channel.
@@ -23,14 +28,18 @@ struct BassBalanceControl
 
     std::array<Tdf2Coefficients, 4> lowPass {};
     std::array<Tdf2Coefficients, 4> highPass {};
+    std::array<Tdf2PairCoefficients, 4> lowPassPairs {};    // the same, broadcast for LanePair steps
+    std::array<Tdf2PairCoefficients, 4> highPassPairs {};
+    std::size_t lowPassInUse = 4;     // sections before the trailing pass-through ones
+    std::size_t highPassInUse = 4;
     double polarity = 1.0;
     bool setUp = false;
 
     Tdf2Cascade<4> lowBranch;
     Tdf2Cascade<4> highBranch;
-    OnePoleLowPass bassLevelSlow[kChannels];
-    OnePoleLowPass trebleLevelSlow[kChannels];
-    OnePoleLowPass trebleLevelFast[kChannels];
-    OnePoleLowPass attenuationSmoother[kChannels];
+    OnePoleLanes<> bassLevelSlow;
+    OnePoleLanes<> trebleLevelSlow;
+    OnePoleLanes<> trebleLevelFast;
+    OnePoleLanes<> attenuationSmoother;
 };
 } // namespace tavrin

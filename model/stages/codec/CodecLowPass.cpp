@@ -1,5 +1,7 @@
 #include "CodecLowPass.h"
 
+#include "../../dsp/LaneSections.h"
+
 namespace tavrin
 {
 namespace
@@ -26,8 +28,20 @@ constexpr std::array<Df2Coefficients, 5> kLowPass18kHz {{
 const std::array<Df2Coefficients, 5>& CodecLowPass::narrowSections() noexcept { return kLowPass15kHz; }
 const std::array<Df2Coefficients, 5>& CodecLowPass::wideSections() noexcept { return kLowPass18kHz; }
 
+template <class Lane>
 CodecLowPass::Outputs CodecLowPass::process (const Stereo& x) noexcept
 {
-    return { narrow.process (kLowPass15kHz, x), wide.process (kLowPass18kHz, x) };
+    using Ops = LaneOps<Lane>;
+    Outputs y {};
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane in = Ops::load (&x[c]);
+        Ops::store (stepLanes (narrow, sectionsIn<Lane, kLowPass15kHz>, c, in), &y.narrow[c]);
+        Ops::store (stepLanes (wide, sectionsIn<Lane, kLowPass18kHz>, c, in), &y.wide[c]);
+    }
+    return y;
 }
+
+template CodecLowPass::Outputs CodecLowPass::process<double> (const Stereo&) noexcept;
+template CodecLowPass::Outputs CodecLowPass::process<LanePair> (const Stereo&) noexcept;
 } // namespace tavrin

@@ -16,6 +16,8 @@ struct CodecLowPass
         Stereo wide {};
     };
 
+    // Lane: double steps the channels one after the other, LanePair both at once (same bits).
+    template <class Lane = double>
     Outputs process (const Stereo& x) noexcept;
 
     static const std::array<Df2Coefficients, 5>& narrowSections() noexcept;

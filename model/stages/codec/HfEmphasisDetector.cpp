@@ -1,5 +1,6 @@
 #include "HfEmphasisDetector.h"
 
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/NanSafe.h"
 #include "../../dsp/StereoMath.h"
 
@@ -11,7 +12,7 @@ namespace
 {
 constexpr double kNoiseAmount = 0.1 * 0.00001;
 
-constexpr auto kHighPass350Hz = Df2Coefficients::butterworthHighPass (0.9681229787301855, 1.9352295547066953, -0.9372623602140466);
+constexpr std::array<Df2Coefficients, 1> kHighPass350Hz { Df2Coefficients::butterworthHighPass (0.9681229787301855, 1.9352295547066953, -0.9372623602140466) };
 
 // Sixth-order elliptic low-pass: 0.1 dB ripple to 20 Hz, 60 dB down above about 30 Hz.
 constexpr std::array<Tdf2Coefficients, 3> kLowPass20Hz {{
@@ -67,30 +68,33 @@ const std::array<Tdf2Coefficients, 3>& HfEmphasisDetector::lowPass20HzSections()
 template <class Lane>
 Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
 {
+    using Ops = LaneOps<Lane>;
+    const Lane noiseTerm = Ops::broadcast (kNoiseAmount * noise);
     Stereo h {};
-    for (int c = 0; c < kChannels; ++c)
-        h[c] = highPass350Hz[c].process (kHighPass350Hz, x[c] + kNoiseAmount * noise);
-    const Stereo infrasonic = lowPass20Hz.process (kLowPass20Hz, h);
-    for (int c = 0; c < kChannels; ++c)
-        h[c] -= infrasonic[c];
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane above350Hz = stepLanes (highPass350Hz, sectionsIn<Lane, kHighPass350Hz>, c, Ops::load (&x[c]) + noiseTerm);
+        Ops::store (above350Hz - stepLanes (lowPass20Hz, sectionsIn<Lane, kLowPass20Hz>, c, above350Hz), &h[c]);
+    }
 
     const double level = maxOf (kNormaliserFloor, 2.0 * largerMagnitude (h));
-    const double envelope = normaliser.process (kNormaliserRates, level);
-    Stereo u {};
-    for (int c = 0; c < kChannels; ++c)
-        u[c] = h[c] / envelope;
+    const Lane envelope = Ops::broadcast (normaliser.process (kNormaliserRates, level));
 
-    const Stereo bp = bandPass.process (kBandPass15To22kHz, u);
     Stereo emphasis {};
-    for (int c = 0; c < kChannels; ++c)
-        emphasis[c] = highPass10kHz[c].process (kHighPass10kHz, u[c]) + kBandPassWeight * bp[c];
-    emphasis = lowPass14kHz.process (kLowPass14kHz, emphasis);
-
-    const Stereo p = peak.template process<Lane> (kPeakEstimator, scaled (emphasis, kEmphasisGain));
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        double& e = followers[c];
-        e = e + maxOf (0.0, p[c] + kFollowerOffset - e) - kFollowerLeak * e;
+        const Lane u = Ops::load (&h[c]) / envelope;
+        const Lane bp = stepLanes (bandPass, sectionsIn<Lane, kBandPass15To22kHz>, c, u);
+        const Lane weighted = highPass10kHz.highPass (sectionsIn<Lane, kHighPass10kHz>, c, u) + kBandPassWeight * bp;
+        Ops::store (kEmphasisGain * stepLanes (lowPass14kHz, sectionsIn<Lane, kLowPass14kHz>, c, weighted), &emphasis[c]);
+    }
+
+    const Stereo p = peak.template process<Lane> (kPeakEstimator, emphasis);
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane e = Ops::load (&followers[c]);
+        const Lane rise = greaterLane (Ops::load (&p[c]) + Ops::broadcast (kFollowerOffset) - e, Ops::broadcast (0.0));
+        Ops::store (e + rise - kFollowerLeak * e, &followers[c]);
     }
     return followers;
 }

@@ -3,6 +3,7 @@
 #include "../../dsp/AllPassPeakEstimator.h"
 #include "../../dsp/AttackReleaseFollower.h"
 #include "../../dsp/Df2Section.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
 #include "../../dsp/Tdf2Section.h"
@@ -18,18 +19,18 @@ constexpr std::size_t kHfPeakStages = 7;
 struct HfEmphasisDetector
 {
     // x: the pair at -12 dB; noise: a uniform noise value in [-1, 1].
-    // Lane: the peak estimator's lane type (double, or LanePair for both channels at once).
+    // Lane: double steps the channels one after the other, LanePair both at once (same bits).
     template <class Lane = double>
     Stereo process (const Stereo& x, double noise) noexcept;
 
     // Level envelopes, followers and all-pass states back to 0.
     void reset() noexcept;
 
-    Df2State highPass350Hz[kChannels];
+    Df2Cascade<1> highPass350Hz;
     Tdf2Cascade<3> lowPass20Hz;             // the model's fixed 20 Hz elliptic low-pass
     AttackReleaseFollower normaliser;       // slow envelope shared by both channels
     Df2Cascade<2> bandPass;                 // about 15 to 22 kHz
-    OnePoleHighPass highPass10kHz[kChannels];
+    OnePoleLanes<> highPass10kHz;
     Df2Cascade<5> lowPass14kHz;
     AllPassPeakEstimator<kHfPeakStages> peak;
     Stereo followers {};

@@ -39,12 +39,18 @@ Stereo HfSmoothingFilter::process (const Stereo& x, int codecIndex, bool codecOn
     const double v = std::sqrt (1.5 * std::sqrt (std::sqrt (h))) - 1.0;
     coefficient = clampTo (clampTo (v, kCoefficientFloorByCodec[static_cast<std::size_t> (codecIndex)], 1.0), kMinCoefficient, 1.0);
 
+    using Ops = LaneOps<Lane>;
+    const Lane k = Ops::broadcast (coefficient);
     Stereo smoothed {};
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
-        pole1[c] += coefficient * (0.5 * xA[c] - pole1[c]);
-        pole2[c] += coefficient * (pole1[c] - pole2[c]);
-        smoothed[c] = 2.0 * pole2[c] / kMinus12Db;
+        const Lane p1 = Ops::load (&pole1[c]);
+        const Lane p2 = Ops::load (&pole2[c]);
+        const Lane next1 = p1 + k * (0.5 * Ops::load (&xA[c]) - p1);
+        const Lane next2 = p2 + k * (next1 - p2);
+        Ops::store (next1, &pole1[c]);
+        Ops::store (next2, &pole2[c]);
+        Ops::store (2.0 * next2 / Ops::broadcast (kMinus12Db), &smoothed[c]);
     }
     return codecOn ? smoothed : x;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../dsp/Df2Section.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
 
@@ -11,10 +12,12 @@ namespace tavrin
 // untouched; the filters run either way so their states stay current.
 struct MonoBassFilter
 {
+    // Lane: double steps the channels one after the other, LanePair both at once (same bits).
+    template <class Lane = double>
     Stereo process (const Stereo& x, bool monoBassOn) noexcept;
 
-    Df2State infrasonicSection[kChannels];        // 25 Hz, second-order part
-    OnePoleHighPass infrasonicFirstOrder[kChannels]; // 25 Hz, first-order part
+    Df2Cascade<1> infrasonicSection;              // 25 Hz, second-order part
+    OnePoleLanes<> infrasonicFirstOrder;          // 25 Hz, first-order part
     Df2State sideHighPass;                        // 100 Hz on the side signal
 };
 } // namespace tavrin
