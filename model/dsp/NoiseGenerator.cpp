@@ -6,22 +6,21 @@ namespace tavrin
 {
 namespace
 {
-constexpr int32_t kMultiplier = 16807;
-constexpr int32_t kQuotient = 127773;  // (2^31 - 1) / 16807
-constexpr int32_t kRemainder = 2836;   // (2^31 - 1) % 16807
-constexpr int32_t kModulus = 2147483647;
+constexpr uint64_t kMultiplier = 16807;
+constexpr uint64_t kModulus = 2147483647;  // 2^31 - 1
 constexpr double kScale = 4.656612875245797e-10;
 constexpr uint32_t kZeroSeedState = 1144108930u;
 constexpr uint32_t kMaxState = 2147483646u;
 
-uint32_t schrageStep (uint32_t r) noexcept
+// 16807 r mod (2^31 - 1) for r < 2^31 - 1, folding the 46-bit product at bit 31 (2^31 is 1 modulo
+// 2^31 - 1): the same numbers as Schrage's 32-bit method, without its divisions.
+uint32_t lehmerStep (uint32_t r) noexcept
 {
-    const auto hi = static_cast<int32_t> (r / kQuotient);
-    const auto lo = static_cast<int32_t> (r % kQuotient);
-    int32_t next = kMultiplier * lo - kRemainder * hi;
-    if (next < 0)
-        next += kModulus;
-    return static_cast<uint32_t> (next);
+    uint64_t x = kMultiplier * r;
+    x = (x & kModulus) + (x >> 31);
+    if (x >= kModulus)
+        x -= kModulus;
+    return static_cast<uint32_t> (x);
 }
 } // namespace
 
@@ -48,7 +47,7 @@ void UniformNoise::seed (double seedValue, double minValue, double maxValue) noe
 
 double UniformNoise::advance() noexcept
 {
-    word = schrageStep (word);
+    word = lehmerStep (word);
     current = static_cast<double> (word) * kScale * (hi - lo) + lo;
     return current;
 }
