@@ -29,14 +29,16 @@ struct BasicLimiterGainComputer
     Stereo maximum {};       // M
     Stereo divisor {};       // q
 
-    Stereo linkLevel {};                                   // Ls
-    std::array<AttackReleaseFollower, kChannels> overshoot {};   // Q
-    StereoOnePoleLowPass riseSmoother;                     // 3.5 Hz
-    Df2Cascade<5> rippleLowPass;                           // about 4 kHz
-    Df2Cascade<3> rippleBandPass;                          // about 5 to 150 Hz
-    StereoOnePoleLowPass rippleSmoother3Hz;
-    StereoOnePoleLowPass rippleSmoother1_5Hz;
-    StereoOnePoleLowPass inputSmoother250Hz;
+    // Per channel: the followers and the one-pole smoothers' states (side by side, so that both
+    // channels run as one lane pair).
+    Stereo linkLevel {};            // Ls
+    Stereo overshoot {};            // Q, an attack/release follower
+    Stereo riseSmoother {};         // 3.5 Hz
+    Df2Cascade<5> rippleLowPass;    // about 4 kHz
+    Df2Cascade<3> rippleBandPass;   // about 5 to 150 Hz
+    Stereo rippleSmoother3Hz {};
+    Stereo rippleSmoother1_5Hz {};
+    Stereo inputSmoother250Hz {};
 };
 
 using LimiterGainComputer = BasicLimiterGainComputer<ExactNumerics>;
