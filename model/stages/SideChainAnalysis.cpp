@@ -62,7 +62,7 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     out.secondFlag = pauseValue == 0.0 ? 1 : 0;
 
     // Band stages' feedback for the next step.
-    bandAdaptation.update (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
+    bandAdaptation.template update<typename Numerics::Lane> (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
     driveFeedback.template update<typename Numerics::Lane> (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);
