@@ -70,18 +70,27 @@ Stereo BasicOutputLimiter<Numerics>::process (const Inputs& in, FeedbackValues& 
 
     // Detector, moving maximum and smoothed level.
     const Stereo det = detector.process (clipped, in.noise);
-    Stereo level {};
+    Stereo peak {};
     holdingPeak = false;
     for (std::size_t c = 0; c < kChannels; ++c)
     {
-        const double peak = movingMaximum[c].process (det[c]);
-        holdingPeak = holdingPeak || (! movingMaximum[c].holdsCurrent() && peak > kLimitingOnset);
-        level[c] = clampTo (kLevelWindowGain * levelHistory[c].process (peak), kMinLevel, kInfinity);
+        peak[c] = movingMaximum[c].process (det[c]);
+        holdingPeak = holdingPeak || (! movingMaximum[c].holdsCurrent() && peak[c] > kLimitingOnset);
+    }
+
+    using Lane = typename Numerics::Lane;
+    using Ops = LaneOps<Lane>;
+    constexpr std::size_t width = Ops::kWidth;
+    Stereo level {};
+    for (std::size_t c = 0; c < kChannels; c += width)
+    {
+        const Lane smoothed = levelHistory[c / width].process (Ops::load (&peak[c]));
+        Ops::store (Ops::clampTo (Ops::broadcast (kLevelWindowGain) * smoothed, Ops::broadcast (kMinLevel), Ops::broadcast (kInfinity)), &level[c]);
     }
 
     const Stereo q = gainComputer.process (level, feedback.limiterFeedback);
-    for (std::size_t c = 0; c < kChannels; ++c)
-        divisors[c] = divisorHistory[c].process (q[c]);
+    for (std::size_t c = 0; c < kChannels; c += width)
+        Ops::store (divisorHistory[c / width].process (Ops::load (&q[c])), &divisors[c]);
 
     const Stereo& delayed = lookAhead.read();
     const double outputGain = kOutputGain * in.ceilingGain * in.masterGain;

@@ -74,9 +74,11 @@ public:
     Df2Cascade<5> bandLimitOut;
     BasicPeakDetector<Numerics> detector;
     std::array<MovingMaximum<kMovingMaximumSteps>, kChannels> movingMaximum;
-    std::array<typename Numerics::template BellWindow<kLevelWindowTaps>, kChannels> levelHistory;
+    // The bell windows of both channels: one per lane of the policy's lane type.
+    static constexpr std::size_t kWindowsPerChannelPair = kChannels / LaneOps<typename Numerics::Lane>::kWidth;
+    std::array<typename Numerics::template BellWindow<kLevelWindowTaps>, kWindowsPerChannelPair> levelHistory;
     BasicLimiterGainComputer<Numerics> gainComputer;
-    std::array<typename Numerics::template BellWindow<kDivisorWindowTaps>, kChannels> divisorHistory;
+    std::array<typename Numerics::template BellWindow<kDivisorWindowTaps>, kWindowsPerChannelPair> divisorHistory;
     DelayLine<Stereo, kLookAheadSamples> lookAhead;
 };
 
