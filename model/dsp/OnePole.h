@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LanePair.h"
 #include "Stereo.h"
 
 namespace tavrin
@@ -44,18 +43,6 @@ struct OnePoleHighPass
 
     void reset() noexcept { w1 = 0.0; }
 };
-
-// One low-pass step over a lane type (double, or LanePair for two smoothers at once) whose states
-// lie at w1: the same operations as OnePoleLowPass::process.
-template <class Lane>
-Lane onePoleLowPassStep (const OnePoleCoefficients& c, double* w1, Lane x) noexcept
-{
-    using Ops = LaneOps<Lane>;
-    const Lane previous = Ops::load (w1);
-    const Lane w = c.k * x + c.p * previous;
-    Ops::store (w, w1);
-    return w + previous;
-}
 
 // Two lanes of one smoother sharing coefficients.
 template <typename Lane>

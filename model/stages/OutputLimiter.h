@@ -10,6 +10,7 @@
 #include "../FeedbackValues.h"
 #include "../dsp/DelayLine.h"
 #include "../dsp/Df2Section.h"
+#include "../dsp/LaneSections.h"
 #include "../dsp/MovingMaximum.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/SmoothingWindows.h"

@@ -54,19 +54,6 @@ Lane atLeast (Lane a, Lane b) noexcept
     return a + Ops::larger (Ops::broadcast (0.0), b - a);
 }
 
-// The cascade's lanes from `lane` on, as many as the lane type holds.
-template <std::size_t N>
-double cascadeStep (Df2Cascade<N>& f, const std::array<Df2Coefficients, N>& c, std::size_t lane, double x) noexcept
-{
-    return f.processLane (c, lane, x);
-}
-
-template <std::size_t N>
-LanePair cascadeStep (Df2Cascade<N>& f, const std::array<Df2Coefficients, N>& c, std::size_t, LanePair x) noexcept
-{
-    return LanePair::of (f.process (c, x.toStereo()));
-}
-
 // 10^x, exactly 1 for x = 0, one lane at a time.
 template <class Numerics>
 double exp10Lanes (double x) noexcept
@@ -98,14 +85,16 @@ Stereo BasicLimiterGainComputer<Numerics>::process (const Stereo& level, const S
         const Lane ld = Ops::load (&levelDb[ch]);
 
         const Lane rise = Ops::clampTo (ld - ls, c (0.0), c (kMaxRiseDb));
-        const Lane q = attackReleaseStep (kOvershootRates, Ops::load (&overshoot[ch]), onePoleLowPassStep (kLowPass3_5Hz, &riseSmoother[ch], rise));
+        const Lane q = attackReleaseStep (kOvershootRates, Ops::load (&overshoot[ch]),
+                                          riseSmoother.template lowPass<Lane> (sectionsIn<Lane, kLowPass3_5Hz>, ch, rise));
         Ops::store (q, &overshoot[ch]);
 
         // Ripple of the previous link level.
-        const Lane band = cascadeStep (rippleBandPass, kRippleBandPass, ch, kRippleGain * cascadeStep (rippleLowPass, kRippleLowPass, ch, ls));
+        const Lane lowPassed = stepLanes (rippleLowPass, sectionsIn<Lane, kRippleLowPass>, ch, ls);
+        const Lane band = stepLanes (rippleBandPass, sectionsIn<Lane, kRippleBandPass>, ch, kRippleGain * lowPassed);
         const Lane ripple = Ops::clampTo (Ops::abs (band), c (0.0), c (kMaxRipple));
-        const Lane v = Ops::larger (ripple, Ops::larger (onePoleLowPassStep (kLowPass3Hz, &rippleSmoother3Hz[ch], ripple),
-                                                         onePoleLowPassStep (kLowPass1_5Hz, &rippleSmoother1_5Hz[ch], ripple)));
+        const Lane v = Ops::larger (ripple, Ops::larger (rippleSmoother3Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass3Hz>, ch, ripple),
+                                                         rippleSmoother1_5Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass1_5Hz>, ch, ripple)));
         const Lane releaseShare = Ops::clampTo (c (1.0) - v, c (kMinReleaseShare), c (1.0));
 
         const Lane target = Ops::whereGreater (loudest - ls, c (kLinkJumpDb), loudest, c (0.0));
@@ -118,7 +107,7 @@ Stereo BasicLimiterGainComputer<Numerics>::process (const Stereo& level, const S
 
         const Lane in = ld + Ops::load (&feedbackTerm[ch]);
         Ops::store (in, &input[ch]);
-        const Lane smoothed = onePoleLowPassStep (kLowPass250Hz, &inputSmoother250Hz[ch], in);
+        const Lane smoothed = inputSmoother250Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass250Hz>, ch, in);
         const Lane m = atLeast (atLeast (in, smoothed), link);
         Ops::store (m, &maximum[ch]);
 

@@ -2,6 +2,7 @@
 
 #include "../../dsp/AttackReleaseFollower.h"
 #include "../../dsp/Df2Section.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
 #include "../../Numerics.h"
@@ -29,16 +30,15 @@ struct BasicLimiterGainComputer
     Stereo maximum {};       // M
     Stereo divisor {};       // q
 
-    // Per channel: the followers and the one-pole smoothers' states (side by side, so that both
-    // channels run as one lane pair).
+    // Per channel, side by side so that both channels run as one lane pair.
     Stereo linkLevel {};            // Ls
     Stereo overshoot {};            // Q, an attack/release follower
-    Stereo riseSmoother {};         // 3.5 Hz
+    OnePoleLanes<> riseSmoother;    // 3.5 Hz
     Df2Cascade<5> rippleLowPass;    // about 4 kHz
     Df2Cascade<3> rippleBandPass;   // about 5 to 150 Hz
-    Stereo rippleSmoother3Hz {};
-    Stereo rippleSmoother1_5Hz {};
-    Stereo inputSmoother250Hz {};
+    OnePoleLanes<> rippleSmoother3Hz;
+    OnePoleLanes<> rippleSmoother1_5Hz;
+    OnePoleLanes<> inputSmoother250Hz;
 };
 
 using LimiterGainComputer = BasicLimiterGainComputer<ExactNumerics>;
