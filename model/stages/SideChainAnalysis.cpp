@@ -41,7 +41,7 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     const double stereoFactor = stereoDifference.process (in.limiterInput);
     const Stereo eq = weightedLevel.process (in.limiterInput, in.startupRamp);
     feedback.limiterSlowGain = slowGain.update (eq, stereoFactor);
-    feedback.limiterFeedback = transientFeedback.process (in.limiterLevelInput, in.limiterMaximum);
+    feedback.limiterFeedback = transientFeedback.template process<typename Numerics::Lane> (in.limiterLevelInput, in.limiterMaximum);
 
     // Meters, as many at once as the policy's lane type holds.
     std::array<double, kMeterCount> gains;

@@ -2,6 +2,7 @@
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Lanes.h"
+#include "model/dsp/SlidingBellWindow.h"
 #include "model/dsp/Tdf2Section.h"
 #include "model/dsp/WindowedHistory.h"
 #include "model/stages/BandGainComputers.h"
@@ -130,6 +131,21 @@ TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
     }
 }
 
+// Two sliding bell windows as one lane pair, over more than one rebuild period and through a NaN.
+TEST (LanePair, PackedSlidingBellWindowMatchesTwoWindowsBitForBit)
+{
+    SlidingBellWindow<kDivisorWindowTaps> left, right;
+    SlidingBellWindow<kDivisorWindowTaps, LanePair> both;
+    Lcg r;
+    for (int n = 0; n < 5 * (int) kDivisorWindowTaps + 17; ++n)
+    {
+        const Stereo x { n == 150 ? std::nan ("") : 1.0 + std::abs (r.next()), 3.0 * r.next() };
+        const Stereo packed = both.process (LanePair::of (x)).toStereo();
+        const double a = left.process (x[0]), b = right.process (x[1]);
+        ASSERT_TRUE (sameBits (a, packed[0]) && sameBits (b, packed[1])) << "step " << n;
+    }
+}
+
 TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
 {
     SlowLevelFollowers perFollower, packed;
@@ -144,7 +160,7 @@ TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
         const auto a = perFollower.process (peaks);
         const auto b = packed.process<LanePair> (peaks);
         for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
-            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k].y, packed.followers[k].y))
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k], packed.followers[k]))
                 << "step " << n << ", follower " << k;
     }
 }
