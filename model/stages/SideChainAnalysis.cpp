@@ -40,7 +40,7 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     // Slow gain element and transient feedback of the output limiter, for the next step.
     const double stereoFactor = stereoDifference.process (in.limiterInput);
     const Stereo eq = weightedLevel.process (in.limiterInput, in.startupRamp);
-    feedback.limiterSlowGain = slowGain.update (eq, stereoFactor);
+    feedback.limiterSlowGain = slowGain.template update<typename Numerics::Lane> (eq, stereoFactor);
     feedback.limiterFeedback = transientFeedback.template process<typename Numerics::Lane> (in.limiterLevelInput, in.limiterMaximum);
 
     // Meters, as many at once as the policy's lane type holds.
