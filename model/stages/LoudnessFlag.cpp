@@ -72,10 +72,16 @@ double LoudnessFlag::process (const Stereo& input, double density, uint32_t samp
     const Stereo y = weighting.process ({ input[0] / kInputDivisor, input[1] / kInputDivisor });
     const double level = maxOf (std::abs (kLevelGain * y[0]), std::abs (kLevelGain * y[1]));
 
-    const double a = clampTo (density, 0.15, 1.0);
-    const double r = clampTo (std::sqrt (5.89 * a), 1.0, 2.8);
-    const double m = clampTo (a, 0.4216, 1.0);
-    reading = clampTo (level * kReadingGain / (m * r) / a, 0.0, kReadingMax);
+    // The density terms change only with the density.
+    if (! (density == densityTaken))
+    {
+        densityTaken = density;
+        densityTerm = clampTo (density, 0.15, 1.0);
+        const double r = clampTo (std::sqrt (5.89 * densityTerm), 1.0, 2.8);
+        const double m = clampTo (densityTerm, 0.4216, 1.0);
+        densityScale = m * r;
+    }
+    reading = clampTo (level * kReadingGain / densityScale / densityTerm, 0.0, kReadingMax);
 
     const double margin = clampTo (sawtooth (sampleCounter) - reading, kMarginMin, kMarginMax);
     flag = margin > kMarginThreshold ? 1.0 : 0.0;
