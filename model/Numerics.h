@@ -37,6 +37,7 @@ struct ExactNumerics
     static double log10 (double x) noexcept { return std::log10 (x); }
     static double exp10 (double x) noexcept { return std::pow (10.0, x); }
 
+    // The limiter's bell-shaped window over the policy's Lane (below).
     template <std::size_t N>
     using BellWindow = TabulatedBellWindow<N>;
 
@@ -58,8 +59,9 @@ struct FastNumerics
     static LanePair log10 (LanePair x) noexcept { return kLog10OfE * laneLog (x); }
     static double exp10 (double x) noexcept { return laneExp (x * kLn10); }
 
+    // The limiter's bell-shaped window over the policy's Lane (below): both channels at once.
     template <std::size_t N>
-    using BellWindow = SlidingBellWindow<N>;
+    using BellWindow = SlidingBellWindow<N, LanePair>;
 
     // Pass-through sections at the end of a cascade (y = x for finite input) are left out.
     static constexpr bool kSkipsPassThroughSections = true;

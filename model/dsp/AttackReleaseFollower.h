@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LanePair.h"
+
 namespace tavrin
 {
 // Asymmetric level follower: the distance to the input is closed at one rate upwards and at
@@ -25,4 +27,15 @@ struct AttackReleaseFollower
 
     void reset() noexcept { y = 0.0; }
 };
+
+// The same step over a lane type (double, or LanePair for two followers at once), by selects:
+// the same results as AttackReleaseFollower::process. Returns the new y.
+template <class Lane>
+Lane attackReleaseStep (const AttackReleaseRates& r, Lane y, Lane x) noexcept
+{
+    using Ops = LaneOps<Lane>;
+    const Lane zero = Ops::broadcast (0.0);
+    const Lane d = x - y;
+    return y + (r.riseRate * Ops::whereGreater (d, zero, d, zero) + r.fallRate * Ops::whereLess (d, zero, d, zero));
+}
 } // namespace tavrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LanePair.h"
 #include "SmoothingWindows.h"
 
 #include <array>
@@ -15,14 +16,15 @@ namespace tavrin
 //     R  <- R + x - x_old,
 //     Zm <- x + e^(i m t) (Zm - x_old),       x_old = x[n - N], the value that drops out.
 // The recursions sit on the unit circle, so rounding errors would random-walk: every N steps the
-// sums are rebuilt from the stored values.
-template <std::size_t N>
+// sums are rebuilt from the stored values. Lane = LanePair runs two windows at once (the same
+// operations on each lane as one window on doubles).
+template <std::size_t N, class Lane = double>
 class SlidingBellWindow
 {
 public:
-    double process (double x) noexcept
+    Lane process (Lane x) noexcept
     {
-        const double old = history[next];
+        const Lane old = history[next];
         history[next] = x;
         next = next + 1 == N ? 0 : next + 1;
 
@@ -32,11 +34,11 @@ public:
         }
         else
         {
-            plain += x - old;
+            plain = plain + (x - old);
             for (std::size_t m = 0; m < kHarmonics; ++m)
             {
-                const double re = zReal[m] - old;
-                const double im = zImag[m];
+                const Lane re = zReal[m] - old;
+                const Lane im = zImag[m];
                 zReal[m] = x + (kTwiddle.cosine[m] * re - kTwiddle.sine[m] * im);
                 zImag[m] = kTwiddle.sine[m] * re + kTwiddle.cosine[m] * im;
             }
@@ -47,9 +49,9 @@ public:
 
     void clear() noexcept
     {
-        history.fill (0.0);
+        history.fill (LaneOps<Lane>::broadcast (0.0));
         next = 0;
-        plain = 0.0;
+        plain = LaneOps<Lane>::broadcast (0.0);
         zReal = {};
         zImag = {};
     }
@@ -106,16 +108,16 @@ private:
     // The sums from the stored values; `next` is 0, so the newest value sits at N - 1.
     void rebuild() noexcept
     {
-        double p = 0.0;
-        std::array<double, kHarmonics> re {}, im {};
+        Lane p = LaneOps<Lane>::broadcast (0.0);
+        std::array<Lane, kHarmonics> re {}, im {};
         for (std::size_t k = 0; k < N; ++k)
         {
-            const double v = history[N - 1 - k];
-            p += v;
+            const Lane v = history[N - 1 - k];
+            p = p + v;
             for (std::size_t m = 0; m < kHarmonics; ++m)
             {
-                re[m] += v * kTable.cosine[m][k];
-                im[m] += v * kTable.sine[m][k];
+                re[m] = re[m] + kTable.cosine[m][k] * v;
+                im[m] = im[m] + kTable.sine[m][k] * v;
             }
         }
         plain = p;
@@ -127,9 +129,9 @@ private:
     static inline const Weights kWeight = weights();
     static inline const Table kTable = table();
 
-    std::array<double, N> history {};
+    std::array<Lane, N> history {};
     std::size_t next = 0;   // slot of the oldest value, overwritten by the next one
-    double plain = 0.0;
-    std::array<double, kHarmonics> zReal {}, zImag {};
+    Lane plain {};
+    std::array<Lane, kHarmonics> zReal {}, zImag {};
 };
 } // namespace tavrin

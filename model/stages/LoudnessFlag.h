@@ -4,6 +4,7 @@
 #include "../dsp/Stereo.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace tavrin
 {
@@ -29,5 +30,8 @@ public:
 
 private:
     WeightingFilterState weighting;
+    double densityTaken = std::numeric_limits<double>::quiet_NaN();   // the density the terms below were made from
+    double densityTerm = 0.0;    // the density limited to 0.15 ... 1
+    double densityScale = 0.0;   // its two reading limits multiplied
 };
 } // namespace tavrin

@@ -31,6 +31,17 @@ constexpr double kLevelWindowGain = 1.035142166679344;
 constexpr double kMinLevel = 1.0;
 constexpr double kLimitingOnset = 1.0;   // det above this is limited
 constexpr double kOutputGain = 0.977;
+
+// Both channels through a cascade of the 19 kHz band limit, as many at once as the lane type holds.
+template <class Lane, std::size_t N>
+Stereo bandLimited19kHz (Df2Cascade<N>& filter, const Stereo& x) noexcept
+{
+    using Ops = LaneOps<Lane>;
+    Stereo y;
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+        Ops::store (stepLanes (filter, sectionsIn<Lane, kBandLimit19kHz>, c, Ops::load (&x[c])), &y[c]);
+    return y;
+}
 } // namespace
 
 template <class Numerics>
@@ -55,7 +66,8 @@ Stereo BasicOutputLimiter<Numerics>::process (const Inputs& in, FeedbackValues& 
     followerOutputs = slowLevels.template process<typename Numerics::Lane> (in.bandPeaks);
 
     // Band limit, start-up fade, +5 dB.
-    const Stereo bandLimited = bandLimitIn.process (kBandLimit19kHz, in.audio);
+    using Lane = typename Numerics::Lane;
+    const Stereo bandLimited = bandLimited19kHz<Lane> (bandLimitIn, in.audio);
     fade = maxOf (kMinFade, fadeSmoother.process (kLowPass0_2Hz, 1.0));
     faded = scaled (bandLimited, kInputGain * fade);
 
@@ -66,22 +78,30 @@ Stereo BasicOutputLimiter<Numerics>::process (const Inputs& in, FeedbackValues& 
     const Stereo normalised = scaled (faded, normalisation);
 
     const Stereo u = clipper.process (normalised, in.targetRatio);
-    clipped = bandLimitOut.process (kBandLimit19kHz, scaled (u, kClippedGain));
+    clipped = bandLimited19kHz<Lane> (bandLimitOut, scaled (u, kClippedGain));
 
     // Detector, moving maximum and smoothed level.
     const Stereo det = detector.process (clipped, in.noise);
-    Stereo level {};
+    Stereo peak {};
     holdingPeak = false;
     for (std::size_t c = 0; c < kChannels; ++c)
     {
-        const double peak = movingMaximum[c].process (det[c]);
-        holdingPeak = holdingPeak || (! movingMaximum[c].holdsCurrent() && peak > kLimitingOnset);
-        level[c] = clampTo (kLevelWindowGain * levelHistory[c].process (peak), kMinLevel, kInfinity);
+        peak[c] = movingMaximum[c].process (det[c]);
+        holdingPeak = holdingPeak || (! movingMaximum[c].holdsCurrent() && peak[c] > kLimitingOnset);
+    }
+
+    using Ops = LaneOps<Lane>;
+    constexpr std::size_t width = Ops::kWidth;
+    Stereo level {};
+    for (std::size_t c = 0; c < kChannels; c += width)
+    {
+        const Lane smoothed = levelHistory[c / width].process (Ops::load (&peak[c]));
+        Ops::store (Ops::clampTo (Ops::broadcast (kLevelWindowGain) * smoothed, Ops::broadcast (kMinLevel), Ops::broadcast (kInfinity)), &level[c]);
     }
 
     const Stereo q = gainComputer.process (level, feedback.limiterFeedback);
-    for (std::size_t c = 0; c < kChannels; ++c)
-        divisors[c] = divisorHistory[c].process (q[c]);
+    for (std::size_t c = 0; c < kChannels; c += width)
+        Ops::store (divisorHistory[c / width].process (Ops::load (&q[c])), &divisors[c]);
 
     const Stereo& delayed = lookAhead.read();
     const double outputGain = kOutputGain * in.ceilingGain * in.masterGain;

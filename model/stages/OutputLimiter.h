@@ -10,6 +10,7 @@
 #include "../FeedbackValues.h"
 #include "../dsp/DelayLine.h"
 #include "../dsp/Df2Section.h"
+#include "../dsp/LaneSections.h"
 #include "../dsp/MovingMaximum.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/SmoothingWindows.h"
@@ -74,9 +75,11 @@ public:
     Df2Cascade<5> bandLimitOut;
     BasicPeakDetector<Numerics> detector;
     std::array<MovingMaximum<kMovingMaximumSteps>, kChannels> movingMaximum;
-    std::array<typename Numerics::template BellWindow<kLevelWindowTaps>, kChannels> levelHistory;
+    // The bell windows of both channels: one per lane of the policy's lane type.
+    static constexpr std::size_t kWindowsPerChannelPair = kChannels / LaneOps<typename Numerics::Lane>::kWidth;
+    std::array<typename Numerics::template BellWindow<kLevelWindowTaps>, kWindowsPerChannelPair> levelHistory;
     BasicLimiterGainComputer<Numerics> gainComputer;
-    std::array<typename Numerics::template BellWindow<kDivisorWindowTaps>, kChannels> divisorHistory;
+    std::array<typename Numerics::template BellWindow<kDivisorWindowTaps>, kWindowsPerChannelPair> divisorHistory;
     DelayLine<Stereo, kLookAheadSamples> lookAhead;
 };
 

@@ -40,8 +40,8 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     // Slow gain element and transient feedback of the output limiter, for the next step.
     const double stereoFactor = stereoDifference.process (in.limiterInput);
     const Stereo eq = weightedLevel.process (in.limiterInput, in.startupRamp);
-    feedback.limiterSlowGain = slowGain.update (eq, stereoFactor);
-    feedback.limiterFeedback = transientFeedback.process (in.limiterLevelInput, in.limiterMaximum);
+    feedback.limiterSlowGain = slowGain.template update<typename Numerics::Lane> (eq, stereoFactor);
+    feedback.limiterFeedback = transientFeedback.template process<typename Numerics::Lane> (in.limiterLevelInput, in.limiterMaximum);
 
     // Meters, as many at once as the policy's lane type holds.
     std::array<double, kMeterCount> gains;
@@ -62,7 +62,7 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     out.secondFlag = pauseValue == 0.0 ? 1 : 0;
 
     // Band stages' feedback for the next step.
-    bandAdaptation.update (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
+    bandAdaptation.template update<typename Numerics::Lane> (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
     driveFeedback.template update<typename Numerics::Lane> (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace tavrin;
 
@@ -169,6 +172,31 @@ TEST (ChannelFollowers, BandFourTimingExample)
     const double atRelease = excess[0] / std::pow (1.0 - 0.00005, 6000 - heldUntil);
     EXPECT_NEAR (atRelease, excessWhenFastDrops, 0.003);
     EXPECT_EQ (f.memory[0], 1e-9);
+}
+
+// The sawtooth's phase by integer arithmetic gives the remainder std::fmod gives, bit for bit,
+// over the first seconds and up to where the counter wraps.
+TEST (LoudnessFlag, SawtoothIsTheRemainderOfTheTime)
+{
+    const auto byFmod = [] (uint32_t n) {
+        const double t = static_cast<double> (n) / 48000.0 + 0.0;
+        const double s = (std::fmod (t, 0.015384615384615385) * 65.0 * 2.0 - 1.0) * 2.0 + 2.0;
+        return s > 0.0 ? s : 0.0;
+    };
+    std::vector<uint32_t> counters;
+    for (uint32_t n = 0; n < 300000; ++n)
+        counters.push_back (n);
+    for (uint64_t n = 300000; n <= 0xffffffffu; n += 9973)
+        counters.push_back (static_cast<uint32_t> (n));
+    for (uint32_t n = 0xffffffffu - 100000; n != 0; ++n)
+        counters.push_back (n);
+    int mismatches = 0;
+    for (const uint32_t n : counters)
+    {
+        const double got = LoudnessFlag::sawtooth (n), expected = byFmod (n);
+        mismatches += std::memcmp (&got, &expected, sizeof got) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (LoudnessFlag, DutyCycleFallsWithTheReading)

@@ -2,11 +2,13 @@
 #include "model/dsp/Df2Section.h"
 #include "model/dsp/LanePair.h"
 #include "model/dsp/Lanes.h"
+#include "model/dsp/SlidingBellWindow.h"
 #include "model/dsp/Tdf2Section.h"
 #include "model/dsp/WindowedHistory.h"
 #include "model/stages/BandGainComputers.h"
 #include "model/stages/OutputLimiter.h"
 #include "model/stages/limiter/SlowLevelFollowers.h"
+#include "model/stages/sidechain/BandAdaptation.h"
 #include "model/stages/sidechain/DriveFeedback.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,21 @@ TEST (LanePair, StereoCascadesAndWindowSumsMatchScalarBitForBit)
     }
 }
 
+// Two sliding bell windows as one lane pair, over more than one rebuild period and through a NaN.
+TEST (LanePair, PackedSlidingBellWindowMatchesTwoWindowsBitForBit)
+{
+    SlidingBellWindow<kDivisorWindowTaps> left, right;
+    SlidingBellWindow<kDivisorWindowTaps, LanePair> both;
+    Lcg r;
+    for (int n = 0; n < 5 * (int) kDivisorWindowTaps + 17; ++n)
+    {
+        const Stereo x { n == 150 ? std::nan ("") : 1.0 + std::abs (r.next()), 3.0 * r.next() };
+        const Stereo packed = both.process (LanePair::of (x)).toStereo();
+        const double a = left.process (x[0]), b = right.process (x[1]);
+        ASSERT_TRUE (sameBits (a, packed[0]) && sameBits (b, packed[1])) << "step " << n;
+    }
+}
+
 TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
 {
     SlowLevelFollowers perFollower, packed;
@@ -143,7 +160,7 @@ TEST (LanePair, PackedSlowFollowersMatchPerFollowerBitForBit)
         const auto a = perFollower.process (peaks);
         const auto b = packed.process<LanePair> (peaks);
         for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
-            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k].y, packed.followers[k].y))
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perFollower.followers[k], packed.followers[k]))
                 << "step " << n << ", follower " << k;
     }
 }
@@ -164,10 +181,43 @@ TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
         perBand.update (f, ramp, a);
         packed.update<LanePair> (f, ramp, b);
         for (std::size_t k = 0; k < kBands; ++k)
-            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.bands[k].own.y, packed.bands[k].own.y)
-                         && sameBits (perBand.bands[k].others.y, packed.bands[k].others.y))
+            ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.own[k], packed.own[k])
+                         && sameBits (perBand.others[k], packed.others[k]))
                 << "step " << n << ", band " << k;
     }
+}
+
+// Band adaptation two bands at a time, through overshoots that come and go per band, the freeze
+// gate opening and closing, a hold value on both sides of the values and a NaN overshoot.
+TEST (LanePair, PackedBandAdaptationMatchesPerBandBitForBit)
+{
+    BandAdaptation perBand, packed;
+    std::array<double, kBands> a {}, aPacked {}, companion {}, companionPacked {};
+    Lcg r;
+    for (int n = 0; n < 60000; ++n)
+    {
+        BandAdaptation::Inputs in;
+        for (std::size_t k = 0; k < kBands; ++k)
+        {
+            const double swing = ((n / 4000 + (int) k) % 3) * 0.5;
+            in.overshootDb[k] = { swing * std::abs (r.next()), swing * r.next() };
+            in.slowValue[k] = 3.0 * std::abs (r.next());
+            in.flagValue[k] = std::abs (r.next());
+        }
+        if (n % 1009 == 5)
+            in.overshootDb[(std::size_t) n % kBands][1] = std::nan ("");
+        in.occupancy = std::abs (r.next());
+        in.gateFlag = (n / 7000) % 3 == 2 ? 0.0 : 1.0;
+        perBand.update (in, a, companion);
+        packed.update<LanePair> (in, aPacked, companionPacked);
+        const std::array<double, kBands> ramps { 1.0, 0.8, 0.6, 0.4 };
+        const double spread = (n / 2500) % 2 == 0 ? 0.2 : 3.0;
+        perBand.formHold (spread, ramps);
+        packed.formHold (spread, ramps);
+        for (std::size_t k = 0; k < kBands; ++k)
+            ASSERT_TRUE (sameBits (a[k], aPacked[k]) && sameBits (companion[k], companionPacked[k])) << "step " << n << ", band " << k;
+    }
+    EXPECT_GT (a[0] + a[1] + a[2] + a[3], 0.01);   // the values moved
 }
 
 // The band gain computers' eight lanes at once against one lane at a time, through feedback that

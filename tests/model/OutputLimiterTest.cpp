@@ -66,8 +66,8 @@ TEST (LimiterGainComputer, LinkLevelClimbsOnePercentAndTheRiseIsLimited)
     // The overshoot follower sees a rise of at most 1.185 dB however large the jump.
     for (int n = 0; n < 48000; ++n)
         g.process ({ level, level }, {});
-    EXPECT_LE (g.overshoot[0].y, 1.185);
-    EXPECT_GT (g.overshoot[0].y, 0.0);
+    EXPECT_LE (g.overshoot[0], 1.185);
+    EXPECT_GT (g.overshoot[0], 0.0);
     EXPECT_NEAR (g.divisor[0], 0.518 + 0.4825 * level, 1e-6);   // q from M = Ld
 }
 

@@ -47,43 +47,72 @@ constexpr double kDivisorBase = 0.518;
 constexpr double kDivisorGain = 0.4825;
 
 // a + max(0, b - a): the larger operand, a NaN in b passed over.
-double atLeast (double a, double b) noexcept { return a + maxOf (0.0, b - a); }
+template <class Lane>
+Lane atLeast (Lane a, Lane b) noexcept
+{
+    using Ops = LaneOps<Lane>;
+    return a + Ops::larger (Ops::broadcast (0.0), b - a);
+}
+
+// 10^x, exactly 1 for x = 0, one lane at a time.
+template <class Numerics>
+double exp10Lanes (double x) noexcept
+{
+    return x == 0.0 ? 1.0 : Numerics::exp10 (x);
+}
+
+template <class Numerics>
+LanePair exp10Lanes (LanePair x) noexcept
+{
+    return LanePair::load (Stereo { exp10Lanes<Numerics> (x.first()), exp10Lanes<Numerics> (x.second()) }.data());
+}
 } // namespace
 
 template <class Numerics>
 Stereo BasicLimiterGainComputer<Numerics>::process (const Stereo& level, const Stereo& feedbackTerm) noexcept
 {
-    for (int c = 0; c < kChannels; ++c)
-        levelDb[c] = level[c] == 1.0 ? 0.0 : 20.0 * Numerics::log10 (level[c]);   // log10(1) is exactly 0
-    const double loudest = clampTo (maxOf (levelDb[0], levelDb[1]), kMinLinkTarget, kInfinity);
+    using Lane = typename Numerics::Lane;
+    using Ops = LaneOps<Lane>;
+    const auto c = [] (double v) { return Ops::broadcast (v); };
 
-    for (std::size_t c = 0; c < kChannels; ++c)
+    for (std::size_t ch = 0; ch < kChannels; ch += Ops::kWidth)
+        Ops::store (c (20.0) * Numerics::log10 (Ops::load (&level[ch])), &levelDb[ch]);   // log10(1) is exactly 0
+    const Lane loudest = c (clampTo (maxOf (levelDb[0], levelDb[1]), kMinLinkTarget, kInfinity));
+
+    for (std::size_t ch = 0; ch < kChannels; ch += Ops::kWidth)
     {
-        const double ls = linkLevel[c];
+        const Lane ls = Ops::load (&linkLevel[ch]);
+        const Lane ld = Ops::load (&levelDb[ch]);
 
-        const double rise = clampTo (levelDb[c] - ls, 0.0, kMaxRiseDb);
-        const double q = overshoot[c].process (kOvershootRates, riseSmoother.lane[c].process (kLowPass3_5Hz, rise));
+        const Lane rise = Ops::clampTo (ld - ls, c (0.0), c (kMaxRiseDb));
+        const Lane q = attackReleaseStep (kOvershootRates, Ops::load (&overshoot[ch]),
+                                          riseSmoother.template lowPass<Lane> (sectionsIn<Lane, kLowPass3_5Hz>, ch, rise));
+        Ops::store (q, &overshoot[ch]);
 
         // Ripple of the previous link level.
-        const double band = rippleBandPass.processLane (kRippleBandPass, c, kRippleGain * rippleLowPass.processLane (kRippleLowPass, c, ls));
-        const double ripple = clampTo (std::abs (band), 0.0, kMaxRipple);
-        const double v = maxOf (ripple, maxOf (rippleSmoother3Hz.lane[c].process (kLowPass3Hz, ripple),
-                                               rippleSmoother1_5Hz.lane[c].process (kLowPass1_5Hz, ripple)));
-        const double releaseShare = clampTo (1.0 - v, kMinReleaseShare, 1.0);
+        const Lane lowPassed = stepLanes (rippleLowPass, sectionsIn<Lane, kRippleLowPass>, ch, ls);
+        const Lane band = stepLanes (rippleBandPass, sectionsIn<Lane, kRippleBandPass>, ch, kRippleGain * lowPassed);
+        const Lane ripple = Ops::clampTo (Ops::abs (band), c (0.0), c (kMaxRipple));
+        const Lane v = Ops::larger (ripple, Ops::larger (rippleSmoother3Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass3Hz>, ch, ripple),
+                                                         rippleSmoother1_5Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass1_5Hz>, ch, ripple)));
+        const Lane releaseShare = Ops::clampTo (c (1.0) - v, c (kMinReleaseShare), c (1.0));
 
-        const double target = loudest - ls > kLinkJumpDb ? loudest : 0.0;
-        const double delta = target - ls;
-        const double held = q > kOvershootHeld ? kHeldReleaseScale : 1.0;
-        const double rate = delta > kLinkRiseThresholdDb ? kLinkRiseRate : clampTo (held * releaseShare * 1.0, 0.0, kMaxReleaseRate) * 1.0;
-        linkLevel[c] = ls + rate * delta;
+        const Lane target = Ops::whereGreater (loudest - ls, c (kLinkJumpDb), loudest, c (0.0));
+        const Lane delta = target - ls;
+        const Lane held = Ops::whereGreater (q, c (kOvershootHeld), c (kHeldReleaseScale), c (1.0));
+        const Lane rate = Ops::whereGreater (delta, c (kLinkRiseThresholdDb), c (kLinkRiseRate),
+                                             Ops::clampTo (held * releaseShare, c (0.0), c (kMaxReleaseRate)));
+        const Lane link = ls + rate * delta;
+        Ops::store (link, &linkLevel[ch]);
 
-        input[c] = levelDb[c] + feedbackTerm[c];
-        const double smoothed = inputSmoother250Hz.lane[c].process (kLowPass250Hz, input[c]);
-        maximum[c] = atLeast (atLeast (input[c], smoothed), linkLevel[c]);
+        const Lane in = ld + Ops::load (&feedbackTerm[ch]);
+        Ops::store (in, &input[ch]);
+        const Lane smoothed = inputSmoother250Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass250Hz>, ch, in);
+        const Lane m = atLeast (atLeast (in, smoothed), link);
+        Ops::store (m, &maximum[ch]);
 
-        const double exponent = maxOf (0.0, maximum[c]) / 20.0;
-        const double gain = exponent == 0.0 ? 1.0 : Numerics::exp10 (exponent);   // 10^0 is exactly 1
-        divisor[c] = kDivisorBase + kDivisorGain * gain;
+        const Lane exponent = Ops::larger (c (0.0), m) / c (20.0);
+        Ops::store (c (kDivisorBase) + c (kDivisorGain) * exp10Lanes<Numerics> (exponent), &divisor[ch]);
     }
     return divisor;
 }
@@ -92,8 +121,7 @@ template <class Numerics>
 void BasicLimiterGainComputer<Numerics>::reset() noexcept
 {
     linkLevel = {};
-    for (auto& q : overshoot)
-        q.reset();
+    overshoot = {};
 }
 template struct BasicLimiterGainComputer<TAVRIN_NUMERICS>;
 } // namespace tavrin

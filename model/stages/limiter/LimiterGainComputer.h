@@ -2,6 +2,7 @@
 
 #include "../../dsp/AttackReleaseFollower.h"
 #include "../../dsp/Df2Section.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/OnePole.h"
 #include "../../dsp/Stereo.h"
 #include "../../Numerics.h"
@@ -29,14 +30,15 @@ struct BasicLimiterGainComputer
     Stereo maximum {};       // M
     Stereo divisor {};       // q
 
-    Stereo linkLevel {};                                   // Ls
-    std::array<AttackReleaseFollower, kChannels> overshoot {};   // Q
-    StereoOnePoleLowPass riseSmoother;                     // 3.5 Hz
-    Df2Cascade<5> rippleLowPass;                           // about 4 kHz
-    Df2Cascade<3> rippleBandPass;                          // about 5 to 150 Hz
-    StereoOnePoleLowPass rippleSmoother3Hz;
-    StereoOnePoleLowPass rippleSmoother1_5Hz;
-    StereoOnePoleLowPass inputSmoother250Hz;
+    // Per channel, side by side so that both channels run as one lane pair.
+    Stereo linkLevel {};            // Ls
+    Stereo overshoot {};            // Q, an attack/release follower
+    OnePoleLanes<> riseSmoother;    // 3.5 Hz
+    Df2Cascade<5> rippleLowPass;    // about 4 kHz
+    Df2Cascade<3> rippleBandPass;   // about 5 to 150 Hz
+    OnePoleLanes<> rippleSmoother3Hz;
+    OnePoleLanes<> rippleSmoother1_5Hz;
+    OnePoleLanes<> inputSmoother250Hz;
 };
 
 using LimiterGainComputer = BasicLimiterGainComputer<ExactNumerics>;

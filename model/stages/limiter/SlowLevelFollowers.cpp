@@ -47,6 +47,14 @@ std::array<double, kSlowLevelFollowers> followerLevels (const std::array<double,
         levels[k] = kSources[k].othersInstead ? others[kSources[k].band] : p[kSources[k].band];
     return levels;
 }
+
+// The input gain of each follower.
+constexpr std::array<double, kSlowLevelFollowers> kGains = [] {
+    std::array<double, kSlowLevelFollowers> g {};
+    for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
+        g[k] = kInputGain * kSources[k].gain;
+    return g;
+}();
 } // namespace
 
 template <class Lane>
@@ -54,30 +62,16 @@ const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::process (cons
 {
     using Ops = LaneOps<Lane>;
     const std::array<double, kSlowLevelFollowers> levels = followerLevels (bandPeaks);
-    std::array<double, kSlowLevelFollowers> gains, states;
-    for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
-    {
-        gains[k] = kInputGain * kSources[k].gain;
-        states[k] = followers[k].y;
-    }
-
-    const Lane zero = Ops::broadcast (0.0);
     for (std::size_t k = 0; k < kSlowLevelFollowers; k += Ops::kWidth)
     {
-        const Lane sig = Ops::load (&gains[k]) * Ops::load (&levels[k]);
+        const Lane sig = Ops::load (&kGains[k]) * Ops::load (&levels[k]);
         const Lane x = Ops::larger (Ops::broadcast (kLevelFloor), Ops::abs (sig));
-
-        // The attack/release step (AttackReleaseFollower).
-        Lane y = Ops::load (&states[k]);
-        const Lane d = x - y;
-        y = y + (kRates.riseRate * Ops::whereGreater (d, zero, d, zero) + kRates.fallRate * Ops::whereLess (d, zero, d, zero));
-        Ops::store (y, &states[k]);
+        const Lane y = attackReleaseStep (kRates, Ops::load (&followers[k]), x);
+        Ops::store (y, &followers[k]);
 
         const Lane hi = kOutputRange * y, lo = -kOutputRange * y;
         Ops::store (Ops::whereGreater (sig, hi, hi, Ops::whereLess (sig, lo, lo, sig)), &outputs[k]);
     }
-    for (std::size_t k = 0; k < kSlowLevelFollowers; ++k)
-        followers[k].y = states[k];
     return outputs;
 }
 
@@ -86,8 +80,7 @@ template const std::array<double, kSlowLevelFollowers>& SlowLevelFollowers::proc
 
 void SlowLevelFollowers::reset() noexcept
 {
-    for (auto& f : followers)
-        f.reset();
+    followers = {};
     outputs = {};
 }
 } // namespace tavrin

@@ -22,7 +22,7 @@ struct SlowLevelFollowers
 
     void reset() noexcept;
 
-    std::array<AttackReleaseFollower, kSlowLevelFollowers> followers {};
+    std::array<double, kSlowLevelFollowers> followers {};   // the attack/release followers' states
     std::array<double, kSlowLevelFollowers> outputs {};
 };
 } // namespace tavrin

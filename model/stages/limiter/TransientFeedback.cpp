@@ -26,20 +26,31 @@ constexpr double kDecayRate = 0.025;
 constexpr double kActiveThreshold = 0.84;
 } // namespace
 
+template <class Lane>
 Stereo TransientFeedback::process (const Stereo& levelInput, const Stereo& maximum) noexcept
 {
-    const Stereo high = highPass7500Hz.process (kHighPass7500Hz, levelInput);
-    const Stereo average = average3_5Hz.process (kLowPass3_5Hz, high);
+    using Ops = LaneOps<Lane>;
+    const auto c = [] (double v) { return Ops::broadcast (v); };
+    const Lane zero = c (0.0);
 
     Stereo feedbackTerm {};
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t ch = 0; ch < kChannels; ch += Ops::kWidth)
     {
-        const double indicator = maxOf (maxOf (0.0, kJumpShare * high[c] - average[c]) > kIndicatorThreshold ? 1.0 : 0.0, kIndicatorFloor);
-        const double target = maxOf (kMinFollowerGap, indicator - follower[c]) > kRefireGap ? indicator : 0.0;
-        const double delta = target - follower[c];
-        follower[c] += delta * (delta > kJumpThreshold ? 1.0 : kDecayRate);
-        feedbackTerm[c] = follower[c] > kActiveThreshold ? maximum[c] : 0.0;
+        const Lane high = stepLanes (highPass7500Hz, sectionsIn<Lane, kHighPass7500Hz>, ch, Ops::load (&levelInput[ch]));
+        const Lane average = average3_5Hz.template lowPass<Lane> (sectionsIn<Lane, kLowPass3_5Hz>, ch, high);
+
+        const Lane jump = Ops::larger (zero, c (kJumpShare) * high - average);
+        const Lane indicator = Ops::larger (Ops::whereGreater (jump, c (kIndicatorThreshold), c (1.0), zero), c (kIndicatorFloor));
+        const Lane f = Ops::load (&follower[ch]);
+        const Lane target = Ops::whereGreater (Ops::larger (c (kMinFollowerGap), indicator - f), c (kRefireGap), indicator, zero);
+        const Lane delta = target - f;
+        const Lane next = f + delta * Ops::whereGreater (delta, c (kJumpThreshold), c (1.0), c (kDecayRate));
+        Ops::store (next, &follower[ch]);
+        Ops::store (Ops::whereGreater (next, c (kActiveThreshold), Ops::load (&maximum[ch]), zero), &feedbackTerm[ch]);
     }
     return feedbackTerm;
 }
+
+template Stereo TransientFeedback::process<double> (const Stereo&, const Stereo&) noexcept;
+template Stereo TransientFeedback::process<LanePair> (const Stereo&, const Stereo&) noexcept;
 } // namespace tavrin

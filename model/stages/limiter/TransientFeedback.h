@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../../dsp/Df2Section.h"
-#include "../../dsp/OnePole.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/Stereo.h"
 
 namespace tavrin
@@ -12,7 +12,9 @@ namespace tavrin
 // accumulates over the jump. Prepared after the output for the next step.
 struct TransientFeedback
 {
-    // levelInput: the limiter's in = Ld + Fb; maximum: its M. Returns Fb per channel.
+    // levelInput: the limiter's in = Ld + Fb; maximum: its M. Returns Fb per channel. Lane = double
+    // steps the channels one at a time, LanePair both at once (same bits).
+    template <class Lane = double>
     Stereo process (const Stereo& levelInput, const Stereo& maximum) noexcept;
 
     // Followers back to 0.
@@ -20,6 +22,6 @@ struct TransientFeedback
 
     Stereo follower {};   // F
     Df2Cascade<5> highPass7500Hz;
-    StereoOnePoleLowPass average3_5Hz;
+    OnePoleLanes<> average3_5Hz;
 };
 } // namespace tavrin

@@ -30,14 +30,11 @@ void DriveFeedback::update (const std::array<double, 8>& f, double detailWeighte
                             std::array<double, kBands>& driveFeedback) noexcept
 {
     using Ops = LaneOps<Lane>;
-    std::array<double, kBands> ownInput, othersInput, own, others, value;
+    std::array<double, kBands> ownInput, othersInput;
     for (std::size_t k = 0; k < kBands; ++k)
     {
         ownInput[k] = f[kPairs[k].own];
         othersInput[k] = f[kPairs[k].others];
-        own[k] = bands[k].own.y;
-        others[k] = bands[k].others.y;
-        value[k] = bands[k].value.y;
     }
 
     const Lane zero = Ops::broadcast (0.0), infinity = Ops::broadcast (kInfinity);
@@ -59,13 +56,6 @@ void DriveFeedback::update (const std::array<double, 8>& f, double detailWeighte
         const Lane limited = Ops::clampTo (Ops::clampTo (ratio, Ops::broadcast (kLowerLimit), upper), zero, infinity);
         Ops::store (follow (&value[k], limited), &driveFeedback[k]);
     }
-
-    for (std::size_t k = 0; k < kBands; ++k)
-    {
-        bands[k].own.y = own[k];
-        bands[k].others.y = others[k];
-        bands[k].value.y = value[k];
-    }
 }
 
 template void DriveFeedback::update<double> (const std::array<double, 8>&, double, std::array<double, kBands>&) noexcept;
@@ -73,7 +63,8 @@ template void DriveFeedback::update<LanePair> (const std::array<double, 8>&, dou
 
 void DriveFeedback::reset() noexcept
 {
-    for (auto& b : bands)
-        b = {};
+    own = {};
+    others = {};
+    value = {};
 }
 } // namespace tavrin

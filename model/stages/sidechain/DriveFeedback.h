@@ -20,12 +20,10 @@ struct DriveFeedback
 
     void reset() noexcept;
 
-    struct Band
-    {
-        HoldReleaseFollower own;      // N1
-        HoldReleaseFollower others;   // N2
-        HoldReleaseFollower value;    // Fd
-    };
-    std::array<Band, kBands> bands {};
+    // Per band, the states of three hold-release followers (side by side, so that neighbouring
+    // bands run as one lane pair).
+    std::array<double, kBands> own {};      // N1
+    std::array<double, kBands> others {};   // N2
+    std::array<double, kBands> value {};    // Fd
 };
 } // namespace tavrin

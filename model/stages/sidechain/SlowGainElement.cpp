@@ -33,27 +33,34 @@ constexpr double kFastShare = 0.89;
 constexpr double kExcessOffset = 0.16;
 constexpr double kMinExcess = 1e-10;
 
-double halfWaveStep (double y, double x) noexcept
+// A half-wave peak follower's step over a lane type, by selects.
+template <class Lane>
+Lane halfWaveStep (Lane y, Lane x) noexcept
 {
-    const double target = maxOf (kHalfWaveFloor, maxOf (0.0, x - y) > kHalfWaveThreshold ? x : 0.0);
+    using Ops = LaneOps<Lane>;
+    const Lane zero = Ops::broadcast (0.0);
+    const Lane jump = Ops::whereGreater (Ops::larger (zero, x - y), Ops::broadcast (kHalfWaveThreshold), x, zero);
+    const Lane target = Ops::larger (Ops::broadcast (kHalfWaveFloor), jump);
     return y + kHalfWaveRate * (target - y);
 }
 } // namespace
 
+template <class Lane>
 double SlowGainElement::update (const Stereo& eq, double stereoFactor) noexcept
 {
-    Stereo asymmetry {};
-    for (int c = 0; c < kChannels; ++c)
-    {
-        positivePeak[c] = halfWaveStep (positivePeak[c], maxOf (0.0, maxOf (0.0, eq[c]) - kHalfWaveOffset));
-        negativePeak[c] = halfWaveStep (negativePeak[c], maxOf (0.0, std::abs (minOf (0.0, eq[c])) - kHalfWaveOffset));
-        asymmetry[c] = positivePeak[c] - negativePeak[c];
-    }
-    asymmetry = asymmetrySmoother.process (kLowPass3Hz, asymmetry);
-
+    using Ops = LaneOps<Lane>;
+    const Lane zero = Ops::broadcast (0.0), offset = Ops::broadcast (kHalfWaveOffset);
     Stereo magnitude {};
-    for (int c = 0; c < kChannels; ++c)
-        magnitude[c] = std::abs (kMagnitudeGain * eq[c] * (1.0 + std::abs (asymmetry[c])));
+    for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
+    {
+        const Lane x = Ops::load (&eq[c]);
+        const Lane positive = halfWaveStep (Ops::load (&positivePeak[c]), Ops::larger (zero, Ops::larger (zero, x) - offset));
+        const Lane negative = halfWaveStep (Ops::load (&negativePeak[c]), Ops::larger (zero, Ops::abs (Ops::whereLess (x, zero, x, zero)) - offset));
+        Ops::store (positive, &positivePeak[c]);
+        Ops::store (negative, &negativePeak[c]);
+        const Lane asymmetry = asymmetrySmoother.template lowPass<Lane> (sectionsIn<Lane, kLowPass3Hz>, c, positive - negative);
+        Ops::store (Ops::abs (kMagnitudeGain * x * (Ops::broadcast (1.0) + Ops::abs (asymmetry))), &magnitude[c]);
+    }
 
     gateLevel += kGateLevelRate * (maxOf (magnitude[0], magnitude[1]) - gateLevel);
     const double gateDb = kGateLevelGain * gateLevel;
@@ -69,6 +76,9 @@ double SlowGainElement::update (const Stereo& eq, double stereoFactor) noexcept
     const double v = (1.0 + excess) + (1.0 / stereoFactor - 1.0);
     return maxOf (0.0, v);
 }
+
+template double SlowGainElement::update<double> (const Stereo&, double) noexcept;
+template double SlowGainElement::update<LanePair> (const Stereo&, double) noexcept;
 
 void SlowGainElement::reset() noexcept
 {

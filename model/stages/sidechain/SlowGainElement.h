@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../../dsp/HoldReleaseFollower.h"
-#include "../../dsp/OnePole.h"
+#include "../../dsp/LaneSections.h"
 #include "../../dsp/Stereo.h"
 
 namespace tavrin
@@ -11,7 +11,9 @@ namespace tavrin
 // w is the stereo-difference factor (mono programme divides by a further 2 dB).
 struct SlowGainElement
 {
-    // eq: the equalised tilt of the weighted level; stereoFactor: w. Returns V (>= 0).
+    // eq: the equalised tilt of the weighted level; stereoFactor: w. Returns V (>= 0). Lane = double
+    // steps the channels' followers one at a time, LanePair both at once (same bits).
+    template <class Lane = double>
     double update (const Stereo& eq, double stereoFactor) noexcept;
 
     // Followers and level back to 0; the 3 Hz smoothers keep running.
@@ -22,7 +24,7 @@ struct SlowGainElement
 
     Stereo positivePeak {};   // P
     Stereo negativePeak {};   // N
-    StereoOnePoleLowPass asymmetrySmoother;
+    OnePoleLanes<> asymmetrySmoother;   // 3 Hz
     double gateLevel = 0.0;   // Lg
     HoldReleaseFollower gateHold;   // H
     double fast = 0.0;        // F1
