@@ -1,6 +1,8 @@
 #pragma once
 
 #include "LanePair.h"
+#include "Lanes.h"
+#include "NanSafe.h"
 #include "Stereo.h"
 
 #include <array>
@@ -17,6 +19,8 @@ namespace tavrin
 template <std::size_t N>
 struct AllPassPeakEstimator
 {
+    static constexpr std::size_t kStages = N;
+
     struct Config
     {
         std::array<double, N> coefficient {};
@@ -58,6 +62,23 @@ struct AllPassPeakEstimator
         return peak;
     }
 };
+
+// The estimator's step over a lane type V (double, or Lanes<M> for M lanes at once) with the
+// all-pass states of those lanes: the same operations per lane as AllPassPeakEstimator::process.
+template <class V, std::size_t N>
+V allPassPeakStep (const typename AllPassPeakEstimator<N>::Config& cfg, std::array<V, N>& state, const V& x) noexcept
+{
+    V m = absOf (V (cfg.directGain) * x);
+    V u = x;
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        const V e = u - V (cfg.coefficient[i]) * state[i];
+        u = V (cfg.coefficient[i]) * e + state[i];
+        state[i] = e;
+        m = maxOf (m, absOf (V (cfg.outputGain[i]) * u));
+    }
+    return m;
+}
 
 // The fifteen per-instance values of the band compensators' peak estimator.
 struct CompensatorParams

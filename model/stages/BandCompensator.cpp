@@ -1,5 +1,6 @@
 #include "BandCompensator.h"
 
+#include "../dsp/Lanes.h"
 #include "../dsp/NanSafe.h"
 #include "../NumericsInstance.h"
 
@@ -31,28 +32,43 @@ constexpr double kSlowFloor = 0.0001;
 constexpr double kFlagHigh = 1.0;
 constexpr double kFlagLow = 0.001;
 
+// o = 20 log10(peak) for a peak of at least 1. log10(1) is exactly 0, so a lane at 1 needs no
+// logarithm; lanes skip it per pair when both are at 1.
+template <class Numerics>
+double overshootDecibels (double peak) noexcept
+{
+    return peak == 1.0 ? 0.0 : 20.0 * Numerics::log10 (peak);
+}
+
+template <class Numerics, std::size_t N>
+Lanes<N> overshootDecibels (const Lanes<N>& peak) noexcept
+{
+    return Lanes<N>::map ([&] (std::size_t i) {
+        const LanePair p = peak.pairs[i];
+        return p.first() == 1.0 && p.second() == 1.0 ? LanePair::broadcast (0.0) : 20.0 * Numerics::log10 (p);
+    });
+}
 } // namespace
 
 template <class Numerics>
-double BasicBandCompensator<Numerics>::measure (const Stereo& conditioned, double scale, double levelTerm, double bandFactor,
-                                 const Stereo& memories, const CompensatorShared& shared) noexcept
+void BasicBandCompensator<Numerics>::measureLanes (CompensatorLane<Lane>& s, CompensatorLaneIO<Lane>& io,
+                                                   double overshootWeight) noexcept
 {
-    const Stereo highPassed = highPass5Hz.process (kHighPass5Hz, conditioned);
-    const Stereo scaledInput { highPassed[0] * scale, highPassed[1] * scale };
-    peakEstimate = estimator.template process<typename Numerics::Lane> (kEstimatorConfig, scaledInput);
+    using V = Lane;
+    const V highPassed = onePoleHighPassStep (kHighPass5Hz, s.highPassW1, io.conditioned);
+    io.peak = allPassPeakStep (kEstimatorConfig, s.estimator, highPassed * io.scale);
+    io.overshootDb = overshootDecibels<Numerics> (maxOf (V (1.0), io.peak));
+    io.channelTerm = atLeast ((io.overshootDb - V (kOvershootOffsetDb)) * V (overshootWeight), V (kChannelTermFloor));
+    const V selected = whereGreater (io.channelTerm, V (kChannelTermThreshold), V (kOverLevel), V (kUnderLevel)) * io.bandFactor;
+    const V share = V (kLevelTermShare) * io.levelTerm;
+    io.excessTerm = atLeast (maxOf (share, selected) - V (kLevelTermOffset) * share, V (kExcessFloor));
+    io.fast = onePoleLowPassStep (kFastSmoother, s.fastW1, io.excessTerm);
+}
 
-    const double share = kLevelTermShare * levelTerm;
-    for (std::size_t c = 0; c < kChannels; ++c)
-    {
-        const double peak = maxOf (1.0, peakEstimate[c]);
-        overshootDb[c] = peak == 1.0 ? 0.0 : 20.0 * Numerics::log10 (peak);   // log10(1) is exactly 0
-        channelTerm[c] = clampTo ((overshootDb[c] - kOvershootOffsetDb) * shared.overshootWeight, kChannelTermFloor, kInfinity);
-        const double selected = (channelTerm[c] > kChannelTermThreshold ? kOverLevel : kUnderLevel) * bandFactor;
-        excessTerm[c] = clampTo (maxOf (share, selected) - kLevelTermOffset * share, kExcessFloor, kInfinity);
-    }
-
+template <class Numerics>
+double BasicBandCompensator<Numerics>::smoothBand (const Stereo& memories, const CompensatorShared& shared) noexcept
+{
     excess = excessSmoother.process (kExcessSmoother, maxOf (excessTerm[0], excessTerm[1]));
-    fast = fastSmoother.process (kFastSmoother, excessTerm);
     slow = slowSmoother.process (kSlowSmoother, clampTo (maxOf (memories[0], memories[1]), kSlowFloor, kInfinity));
     flag = flagSmoother.process (kFlagSmoother, shared.loudnessFlag > 0.5 ? kFlagHigh : kFlagLow);
     return excess;

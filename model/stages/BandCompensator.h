@@ -2,6 +2,7 @@
 
 #include "../dsp/AllPassPeakEstimator.h"
 #include "../dsp/HoldReleaseFollower.h"
+#include "../dsp/Lanes.h"
 #include "../dsp/OnePole.h"
 #include "../dsp/Stereo.h"
 #include "../Numerics.h"
@@ -66,16 +67,42 @@ struct ChannelFollowers
     void initialize() noexcept;
 };
 
+// The state of one lane (one band, one channel) of a band compensator.
+template <class V>
+struct CompensatorLane
+{
+    V highPassW1 {};                                    // 5 Hz high-pass
+    std::array<V, CompensatorEstimator::kStages> estimator {};   // all-pass states of the peak estimator
+    V fastW1 {};                                        // 500 Hz smoother
+};
+
+// What one lane's measurement reads and produces.
+template <class V>
+struct CompensatorLaneIO
+{
+    V conditioned {};   // in: the band after its band-specific conditioning
+    V scale {};         // in: the band's detector scaling
+    V levelTerm {};     // in: M_k of the band's gain computer
+    V bandFactor {};    // in: w_k
+    V peak {}, overshootDb {}, channelTerm {}, excessTerm {}, fast {};   // out: p_c, o_c, v_c, q_c, fast
+};
+
 // One band compensator after its band-specific conditioning: 5 Hz high-pass, scaling, peak
 // estimate, overshoot in dB and the excess values that turn the band down at the next step.
+// The band's channels are measured as lanes of the band compensators (measureLanes, state in
+// lane order there); the band's own smoothers (excess, slow, flag) step in smoothBand.
 template <class Numerics>
 class BasicBandCompensator
 {
 public:
-    // levelTerm: M_k of the band's gain computer; bandFactor: w_k; memories: m_k,c of the
+    using Lane = LanesOf<Numerics::kBandLaneWidth>;
+
+    // Per lane: the high-pass, scaling, peak estimate, o_c, v_c, q_c and the 500 Hz smoothing of q_c.
+    static void measureLanes (CompensatorLane<Lane>& state, CompensatorLaneIO<Lane>& io, double overshootWeight) noexcept;
+
+    // After the band's channel results are set: the band's smoothers. memories: m_k,c of the
     // previous step. Returns E_k.
-    double measure (const Stereo& conditioned, double scale, double levelTerm, double bandFactor,
-                    const Stereo& memories, const CompensatorShared& shared) noexcept;
+    double smoothBand (const Stereo& memories, const CompensatorShared& shared) noexcept;
 
     // Results of the last step.
     Stereo peakEstimate {};   // p_c
@@ -88,10 +115,7 @@ public:
     double flag = 0.0;        // 1 Hz smoothing of the loudness flag, read by the band adaptation rule
 
 private:
-    StereoOnePoleHighPass highPass5Hz;
-    CompensatorEstimator estimator;
     OnePoleLowPass excessSmoother;
-    StereoOnePoleLowPass fastSmoother;
     OnePoleLowPass slowSmoother;
     OnePoleLowPass flagSmoother;
 };

@@ -32,6 +32,47 @@ constexpr OnePoleCoefficients kHighPass40Hz { 0.997388836167389, 0.9947776723347
 
 // Side-branch input: weights of the processed bands in the per-channel maximum.
 constexpr std::array<double, kBands> kSideBranchWeight { 0.5, 1.0, 1.0, 1.0 };
+
+// Group g of the eight band lanes (lane i = 2k + c is band k + 1, channel c) for a lane type V:
+// lane g alone for double, otherwise the channels of N / 2 bands, loaded and stored as pairs.
+template <class V>
+struct BandLaneGroup;
+
+template <>
+struct BandLaneGroup<double>
+{
+    std::size_t lane;
+
+    template <class StereoOf>
+    double ofStereo (StereoOf stereoOf) const noexcept { return stereoOf (lane / kChannels)[lane % kChannels]; }
+    template <class ValueOf>
+    double ofBand (ValueOf valueOf) const noexcept { return valueOf (lane / kChannels); }
+    template <class StereoOf>
+    void store (double v, StereoOf stereoOf) const noexcept { stereoOf (lane / kChannels)[lane % kChannels] = v; }
+};
+
+template <std::size_t N>
+struct BandLaneGroup<Lanes<N>>
+{
+    std::size_t group;
+
+    std::size_t band (std::size_t p) const noexcept { return group * (N / kChannels) + p; }
+    template <class StereoOf>
+    Lanes<N> ofStereo (StereoOf stereoOf) const noexcept
+    {
+        return Lanes<N>::ofPairs ([&] (std::size_t p) { return stereoOf (band (p)); });
+    }
+    template <class ValueOf>
+    Lanes<N> ofBand (ValueOf valueOf) const noexcept
+    {
+        return Lanes<N>::broadcastPairs ([&] (std::size_t p) { return valueOf (band (p)); });
+    }
+    template <class StereoOf>
+    void store (const Lanes<N>& v, StereoOf stereoOf) const noexcept
+    {
+        v.storePairs ([&] (std::size_t p) -> Stereo& { return stereoOf (band (p)); });
+    }
+};
 } // namespace
 
 template <class Numerics>
@@ -64,12 +105,9 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
     for (std::size_t c = 0; c < kChannels; ++c)
         bass[c] = in.detector[0][c] * boostTrim * kBassDetectorGain * (loud[c] > kBassLoudThreshold ? kBassLoudGain : 1.0);
 
+    measureLanes (in, bass, bandFactor, shared);
     for (std::size_t k = 0; k < kBands; ++k)
-    {
-        const Stereo& conditioned = k == 0 ? bass : in.detector[k];
-        feedback.bandExcess[k] = compensators[k].measure (conditioned, kDetectorScale[k], in.levelTerm[k], bandFactor[k],
-                                                          channelFollowers[k].memory, shared);
-    }
+        feedback.bandExcess[k] = compensators[k].smoothBand (channelFollowers[k].memory, shared);
 
     // Followers of every band, after all measurements (they only feed later steps). One lane at a
     // time, each band's followers step their own channels; otherwise lane i = 2k + c is band k + 1,
@@ -112,6 +150,34 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
         for (std::size_t k = 1; k < kBands; ++k)
             m = maxOf (m, kSideBranchWeight[k] * in.processed[k][c]);
         nextSideBranchInput[c] = m;
+    }
+}
+
+template <class Numerics>
+void BasicBandCompensators<Numerics>::measureLanes (const BandCompensatorInputs& in, const Stereo& bass,
+                                                    const std::array<double, kBands>& bandFactor,
+                                                    const CompensatorShared& shared) noexcept
+{
+    using Compensator = BasicBandCompensator<Numerics>;
+    const auto result = [this] (Stereo Compensator::*member) {
+        return [this, member] (std::size_t k) -> Stereo& { return compensators[k].*member; };
+    };
+    for (std::size_t g = 0; g < lanes.size(); ++g)
+    {
+        const BandLaneGroup<Lane> group { g };
+        CompensatorLaneIO<Lane> io;
+        io.conditioned = group.ofStereo ([&] (std::size_t k) -> const Stereo& { return k == 0 ? bass : in.detector[k]; });
+        io.scale = group.ofBand ([] (std::size_t k) { return kDetectorScale[k]; });
+        io.levelTerm = group.ofBand ([&] (std::size_t k) { return in.levelTerm[k]; });
+        io.bandFactor = group.ofBand ([&] (std::size_t k) { return bandFactor[k]; });
+
+        Compensator::measureLanes (lanes[g], io, shared.overshootWeight);
+
+        group.store (io.peak, result (&Compensator::peakEstimate));
+        group.store (io.overshootDb, result (&Compensator::overshootDb));
+        group.store (io.channelTerm, result (&Compensator::channelTerm));
+        group.store (io.excessTerm, result (&Compensator::excessTerm));
+        group.store (io.fast, result (&Compensator::fast));
     }
 }
 

@@ -23,6 +23,8 @@ struct BandCompensatorInputs
 
 // Stage 6: per band, a peak measurement of a high-passed, scaled copy of the processed band and
 // the excess values that the gain computers read at the next step. The audio is not changed.
+// The bands' channels are measured as lanes (lane 2k + c is band k + 1, channel c), as many at
+// once as the numeric policy packs, their states kept in that lane order between steps.
 template <class Numerics>
 class BasicBandCompensators
 {
@@ -48,7 +50,16 @@ public:
     const LoudnessFlag& loudness() const noexcept { return loudnessFlag; }
 
 private:
+    static constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
+    static constexpr std::size_t kLanes = kBands * kChannels;
+    static_assert (kLanes % kWidth == 0, "the lanes split into whole groups");
+    using Lane = LanesOf<kWidth>;
+
+    void measureLanes (const BandCompensatorInputs& in, const Stereo& bass, const std::array<double, kBands>& bandFactor,
+                       const CompensatorShared& shared) noexcept;
+
     std::array<BasicBandCompensator<Numerics>, kBands> compensators;
+    std::array<CompensatorLane<Lane>, kLanes / kWidth> lanes {};   // group g holds lanes g * kWidth ...
     std::array<ChannelFollowers, kBands> channelFollowers;
     LoudnessFlag loudnessFlag;
     StereoOnePoleHighPass bassHighPass40Hz;   // selects the bass detector's attenuation
