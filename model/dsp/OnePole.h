@@ -47,7 +47,7 @@ struct OnePoleHighPass
 // The same smoothers over a lane type V (double, or Lanes<N> for N lanes at once) with the state
 // w1 of those lanes: the same operations per lane as OnePoleLowPass and OnePoleHighPass.
 template <class V>
-V onePoleLowPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
+inline V onePoleLowPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
 {
     const V w = V (c.k) * x + V (c.p) * w1;
     const V y = w + w1;
@@ -56,7 +56,7 @@ V onePoleLowPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
 }
 
 template <class V>
-V onePoleHighPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
+inline V onePoleHighPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
 {
     const V w = V (c.k) * x + V (c.p) * w1;
     const V y = w - w1;

@@ -73,6 +73,46 @@ struct BandLaneGroup<Lanes<N>>
         v.storePairs ([&] (std::size_t p) -> Stereo& { return stereoOf (band (p)); });
     }
 };
+
+// Group g of the band lanes (lane k is band k + 1) for a band lane type B: band g alone for
+// double, otherwise N bands from band g * N on.
+template <class B>
+struct BandGroup;
+
+template <>
+struct BandGroup<double>
+{
+    std::size_t band;
+
+    template <class ValueOf>
+    double of (ValueOf valueOf) const noexcept { return valueOf (band); }
+    template <class ValueOf>
+    void store (double v, ValueOf valueOf) const noexcept { valueOf (band) = v; }
+};
+
+template <std::size_t N>
+struct BandGroup<Lanes<N>>
+{
+    std::size_t group;
+
+    template <class ValueOf>
+    Lanes<N> of (ValueOf valueOf) const noexcept
+    {
+        std::array<double, N> v;
+        for (std::size_t j = 0; j < N; ++j)
+            v[j] = valueOf (group * N + j);
+        return Lanes<N>::of (v);
+    }
+    template <class ValueOf>
+    void store (const Lanes<N>& v, ValueOf valueOf) const noexcept
+    {
+        for (std::size_t j = 0; j < N; ++j)
+            valueOf (group * N + j) = v[j];
+    }
+};
+
+// Three all-passes of coefficient 0.2 and the direct path scaled by 1.015, for every band.
+const CompensatorEstimator::Config kEstimatorConfig = compensatorConfig (CompensatorParams {});
 } // namespace
 
 template <class Numerics>
@@ -105,9 +145,8 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
     for (std::size_t c = 0; c < kChannels; ++c)
         bass[c] = in.detector[0][c] * boostTrim * kBassDetectorGain * (loud[c] > kBassLoudThreshold ? kBassLoudGain : 1.0);
 
-    measureLanes (in, bass, bandFactor, shared);
-    for (std::size_t k = 0; k < kBands; ++k)
-        feedback.bandExcess[k] = compensators[k].smoothBand (channelFollowers[k].memory, shared);
+    measureLanes (in, bass, bandFactor, shared.overshootWeight);
+    smoothBands (shared.loudnessFlag, feedback);
 
     // Followers of every band, after all measurements (they only feed later steps). One lane at a
     // time, each band's followers step their own channels; otherwise lane i = 2k + c is band k + 1,
@@ -156,10 +195,9 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
 template <class Numerics>
 void BasicBandCompensators<Numerics>::measureLanes (const BandCompensatorInputs& in, const Stereo& bass,
                                                     const std::array<double, kBands>& bandFactor,
-                                                    const CompensatorShared& shared) noexcept
+                                                    double overshootWeight) noexcept
 {
-    using Compensator = BasicBandCompensator<Numerics>;
-    const auto result = [this] (Stereo Compensator::*member) {
+    const auto result = [this] (Stereo BandCompensator::*member) {
         return [this, member] (std::size_t k) -> Stereo& { return compensators[k].*member; };
     };
     for (std::size_t g = 0; g < lanes.size(); ++g)
@@ -171,13 +209,36 @@ void BasicBandCompensators<Numerics>::measureLanes (const BandCompensatorInputs&
         io.levelTerm = group.ofBand ([&] (std::size_t k) { return in.levelTerm[k]; });
         io.bandFactor = group.ofBand ([&] (std::size_t k) { return bandFactor[k]; });
 
-        Compensator::measureLanes (lanes[g], io, shared.overshootWeight);
+        measureCompensatorLane<Numerics> (lanes[g], io, kEstimatorConfig, overshootWeight);
 
-        group.store (io.peak, result (&Compensator::peakEstimate));
-        group.store (io.overshootDb, result (&Compensator::overshootDb));
-        group.store (io.channelTerm, result (&Compensator::channelTerm));
-        group.store (io.excessTerm, result (&Compensator::excessTerm));
-        group.store (io.fast, result (&Compensator::fast));
+        group.store (io.peak, result (&BandCompensator::peakEstimate));
+        group.store (io.overshootDb, result (&BandCompensator::overshootDb));
+        group.store (io.channelTerm, result (&BandCompensator::channelTerm));
+        group.store (io.excessTerm, result (&BandCompensator::excessTerm));
+        group.store (io.fast, result (&BandCompensator::fast));
+    }
+}
+
+// After every band's channels are measured, and before the followers update the memories.
+template <class Numerics>
+void BasicBandCompensators<Numerics>::smoothBands (double loudnessFlag, FeedbackValues& feedback) noexcept
+{
+    for (std::size_t g = 0; g < bandLanes.size(); ++g)
+    {
+        const BandGroup<BandLane> group { g };
+        CompensatorBandIO<BandLane> io;
+        for (std::size_t c = 0; c < kChannels; ++c)
+        {
+            io.excessTerm[c] = group.of ([&] (std::size_t k) { return compensators[k].excessTerm[c]; });
+            io.memory[c] = group.of ([&] (std::size_t k) { return channelFollowers[k].memory[c]; });
+        }
+
+        smoothCompensatorBand (bandLanes[g], io, loudnessFlag);
+
+        group.store (io.excess, [&] (std::size_t k) -> double& { return compensators[k].excess; });
+        group.store (io.excess, [&] (std::size_t k) -> double& { return feedback.bandExcess[k]; });
+        group.store (io.slow, [&] (std::size_t k) -> double& { return compensators[k].slow; });
+        group.store (io.flag, [&] (std::size_t k) -> double& { return compensators[k].flag; });
     }
 }
 

@@ -41,7 +41,7 @@ public:
 
     // Per band (index 0 = band 1): overshoot in dB per channel, excess, fast, slow and flag
     // values of the last step.
-    const BasicBandCompensator<Numerics>& band (std::size_t k) const noexcept { return compensators[k]; }
+    const BandCompensator& band (std::size_t k) const noexcept { return compensators[k]; }
 
     // Per band: memories, peak followers and the proposed channel excess of the last step.
     const ChannelFollowers& followers (std::size_t k) const noexcept { return channelFollowers[k]; }
@@ -54,12 +54,17 @@ private:
     static constexpr std::size_t kLanes = kBands * kChannels;
     static_assert (kLanes % kWidth == 0, "the lanes split into whole groups");
     using Lane = LanesOf<kWidth>;
+    // The per-band smoothers step half as many lanes at once: one per band.
+    static constexpr std::size_t kBandWidth = kWidth < kChannels ? 1 : kWidth / kChannels;
+    using BandLane = LanesOf<kBandWidth>;
 
     void measureLanes (const BandCompensatorInputs& in, const Stereo& bass, const std::array<double, kBands>& bandFactor,
-                       const CompensatorShared& shared) noexcept;
+                       double overshootWeight) noexcept;
+    void smoothBands (double loudnessFlag, FeedbackValues& feedback) noexcept;
 
-    std::array<BasicBandCompensator<Numerics>, kBands> compensators;
-    std::array<CompensatorLane<Lane>, kLanes / kWidth> lanes {};   // group g holds lanes g * kWidth ...
+    std::array<BandCompensator, kBands> compensators;
+    std::array<CompensatorLane<Lane>, kLanes / kWidth> lanes {};             // group g holds lanes g * kWidth ...
+    std::array<CompensatorBand<BandLane>, kBands / kBandWidth> bandLanes {};   // group g holds bands g * kBandWidth ...
     std::array<ChannelFollowers, kBands> channelFollowers;
     LoudnessFlag loudnessFlag;
     StereoOnePoleHighPass bassHighPass40Hz;   // selects the bass detector's attenuation
