@@ -49,6 +49,9 @@ struct BandLaneGroup<double>
     double ofBand (ValueOf valueOf) const noexcept { return valueOf (lane / kChannels); }
     template <class StereoOf>
     void store (double v, StereoOf stereoOf) const noexcept { stereoOf (lane / kChannels)[lane % kChannels] = v; }
+    // f (k, c, value) for the lane's band k and channel c.
+    template <class F>
+    void forEachLane (double v, F f) const noexcept { f (lane / kChannels, lane % kChannels, v); }
 };
 
 template <std::size_t N>
@@ -71,6 +74,12 @@ struct BandLaneGroup<Lanes<N>>
     void store (const Lanes<N>& v, StereoOf stereoOf) const noexcept
     {
         v.storePairs ([&] (std::size_t p) -> Stereo& { return stereoOf (band (p)); });
+    }
+    template <class F>
+    void forEachLane (const Lanes<N>& v, F f) const noexcept
+    {
+        for (std::size_t j = 0; j < N; ++j)
+            f (band (j / kChannels), j % kChannels, v[j]);
     }
 };
 
@@ -148,40 +157,8 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
     measureLanes (in, bass, bandFactor, shared.overshootWeight);
     smoothBands (shared.loudnessFlag, feedback);
 
-    // Followers of every band, after all measurements (they only feed later steps). One lane at a
-    // time, each band's followers step their own channels; otherwise lane i = 2k + c is band k + 1,
-    // channel c, and the policy sets how many lanes step at once.
-    constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
-    if constexpr (kWidth == 1)
-    {
-        for (std::size_t k = 0; k < kBands; ++k)
-            channelFollowers[k].update (compensators[k].fast, compensators[k].channelTerm, feedback.channelExcess[k],
-                                        kChannelExcessRise[k]);
-    }
-    else
-    {
-        // Lanes 2p and 2p + 1 of a group are the channels of one band, loaded and stored as a pair.
-        using V = Lanes<kWidth>;
-        constexpr std::size_t kBandsPerGroup = kWidth / kChannels;
-        for (std::size_t first = 0; first < kBands; first += kBandsPerGroup)
-        {
-            const auto band = [&] (std::size_t p) { return first + p; };
-            const V fast = V::ofPairs ([&] (std::size_t p) { return compensators[band (p)].fast; });
-            const V channelTerm = V::ofPairs ([&] (std::size_t p) { return compensators[band (p)].channelTerm; });
-            const V excess = V::ofPairs ([&] (std::size_t p) { return feedback.channelExcess[band (p)]; });
-            const V rise = V::broadcastPairs ([&] (std::size_t p) { return kChannelExcessRise[band (p)]; });
-            V held = V::ofPairs ([&] (std::size_t p) {
-                const auto& peak = channelFollowers[band (p)].peak;
-                return Stereo { peak[0].y, peak[1].y };
-            });
-            V memory, next;
-            stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
-            memory.storePairs ([&] (std::size_t p) -> Stereo& { return channelFollowers[band (p)].memory; });
-            next.storePairs ([&] (std::size_t p) -> Stereo& { return channelFollowers[band (p)].nextExcess; });
-            for (std::size_t j = 0; j < kWidth; ++j)
-                channelFollowers[band (j / kChannels)].peak[j % kChannels].y = held[j];
-        }
-    }
+    // Followers of every band, after all measurements (they only feed later steps).
+    stepFollowers (feedback);
 
     for (std::size_t c = 0; c < kChannels; ++c)
     {
@@ -239,6 +216,28 @@ void BasicBandCompensators<Numerics>::smoothBands (double loudnessFlag, Feedback
         group.store (io.excess, [&] (std::size_t k) -> double& { return feedback.bandExcess[k]; });
         group.store (io.slow, [&] (std::size_t k) -> double& { return compensators[k].slow; });
         group.store (io.flag, [&] (std::size_t k) -> double& { return compensators[k].flag; });
+    }
+}
+
+template <class Numerics>
+void BasicBandCompensators<Numerics>::stepFollowers (const FeedbackValues& feedback) noexcept
+{
+    for (std::size_t g = 0; g < lanes.size(); ++g)
+    {
+        const BandLaneGroup<Lane> group { g };
+        const Lane fast = group.ofStereo ([&] (std::size_t k) { return compensators[k].fast; });
+        const Lane channelTerm = group.ofStereo ([&] (std::size_t k) { return compensators[k].channelTerm; });
+        const Lane excess = group.ofStereo ([&] (std::size_t k) { return feedback.channelExcess[k]; });
+        const Lane rise = group.ofBand ([] (std::size_t k) { return kChannelExcessRise[k]; });
+        Lane held = group.ofStereo ([&] (std::size_t k) {
+            const auto& peak = channelFollowers[k].peak;
+            return Stereo { peak[0].y, peak[1].y };
+        });
+        Lane memory, next;
+        stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
+        group.store (memory, [&] (std::size_t k) -> Stereo& { return channelFollowers[k].memory; });
+        group.store (next, [&] (std::size_t k) -> Stereo& { return channelFollowers[k].nextExcess; });
+        group.forEachLane (held, [&] (std::size_t k, std::size_t c, double y) { channelFollowers[k].peak[c].y = y; });
     }
 }
 

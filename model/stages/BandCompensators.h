@@ -61,6 +61,7 @@ private:
     void measureLanes (const BandCompensatorInputs& in, const Stereo& bass, const std::array<double, kBands>& bandFactor,
                        double overshootWeight) noexcept;
     void smoothBands (double loudnessFlag, FeedbackValues& feedback) noexcept;
+    void stepFollowers (const FeedbackValues& feedback) noexcept;
 
     std::array<BandCompensator, kBands> compensators;
     std::array<CompensatorLane<Lane>, kLanes / kWidth> lanes {};             // group g holds lanes g * kWidth ...
