@@ -1,11 +1,14 @@
 #pragma once
 
 #include "LanePair.h"
+#include "Lanes.h"
+#include "NanSafe.h"
 #include "Stereo.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace tavrin
 {
@@ -17,6 +20,8 @@ namespace tavrin
 template <std::size_t N>
 struct AllPassPeakEstimator
 {
+    static constexpr std::size_t kStages = N;
+
     struct Config
     {
         std::array<double, N> coefficient {};
@@ -58,6 +63,36 @@ struct AllPassPeakEstimator
         return peak;
     }
 };
+
+// The estimator's step over a lane type V (double, or Lanes<M> for M lanes at once) with the
+// all-pass states of those lanes: the same results per lane as AllPassPeakEstimator::process.
+// With a finite, non-zero direct gain the direct candidate is NaN exactly when the input is, and
+// then every candidate is NaN: the running maximum only needs a plain max (a NaN candidate never
+// wins it) and, for a NaN input, the last candidate in place of the first.
+template <class V, std::size_t N>
+inline V allPassPeakStep (const typename AllPassPeakEstimator<N>::Config& cfg, std::array<V, N>& state, const V& x) noexcept
+{
+    const auto run = [&] (auto larger) {
+        V m = absOf (V (cfg.directGain) * x);
+        V u = x;
+        V candidate = m;
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const V e = u - V (cfg.coefficient[i]) * state[i];
+            u = V (cfg.coefficient[i]) * e + state[i];
+            state[i] = e;
+            candidate = absOf (V (cfg.outputGain[i]) * u);
+            m = larger (m, candidate);
+        }
+        return std::pair { m, candidate };
+    };
+    if (cfg.directGain != 0.0 && std::isfinite (cfg.directGain))
+    {
+        const auto [m, last] = run ([] (const V& a, const V& b) { return greaterOf (b, a); });
+        return maxOf (m, last);
+    }
+    return run ([] (const V& a, const V& b) { return maxOf (a, b); }).first;
+}
 
 // The fifteen per-instance values of the band compensators' peak estimator.
 struct CompensatorParams

@@ -4,6 +4,7 @@
 #include "NanSafe.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <type_traits>
 
@@ -78,6 +79,10 @@ struct Lanes
     {
         return map ([&] (std::size_t i) { return LanePair::greaterOf (a.pairs[i], b.pairs[i]); });
     }
+    friend Lanes absOf (const Lanes& a) noexcept
+    {
+        return map ([&] (std::size_t i) { return LanePair::abs (a.pairs[i]); });
+    }
     friend Lanes clampTo (const Lanes& x, const Lanes& lo, const Lanes& hi) noexcept
     {
         return map ([&] (std::size_t i) {
@@ -91,6 +96,9 @@ struct Lanes
 constexpr double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
 // a > b ? a : b (b where either is NaN), one packed max on lanes.
 constexpr double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
+
+// |a| of the scalar lane type (the sign bit cleared), for bodies written over V.
+inline double absOf (double a) noexcept { return std::fabs (a); }
 
 // v raised to lo where v < lo, a NaN passed through: clampTo (v, lo, +inf) in one max.
 template <class V>

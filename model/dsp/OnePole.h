@@ -44,6 +44,26 @@ struct OnePoleHighPass
     void reset() noexcept { w1 = 0.0; }
 };
 
+// The same smoothers over a lane type V (double, or Lanes<N> for N lanes at once) with the state
+// w1 of those lanes: the same operations per lane as OnePoleLowPass and OnePoleHighPass.
+template <class V>
+inline V onePoleLowPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
+{
+    const V w = V (c.k) * x + V (c.p) * w1;
+    const V y = w + w1;
+    w1 = w;
+    return y;
+}
+
+template <class V>
+inline V onePoleHighPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
+{
+    const V w = V (c.k) * x + V (c.p) * w1;
+    const V y = w - w1;
+    w1 = w;
+    return y;
+}
+
 // Two lanes of one smoother sharing coefficients.
 template <typename Lane>
 struct StereoOnePole

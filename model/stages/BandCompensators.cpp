@@ -32,6 +32,96 @@ constexpr OnePoleCoefficients kHighPass40Hz { 0.997388836167389, 0.9947776723347
 
 // Side-branch input: weights of the processed bands in the per-channel maximum.
 constexpr std::array<double, kBands> kSideBranchWeight { 0.5, 1.0, 1.0, 1.0 };
+
+// Group g of the eight band lanes (lane i = 2k + c is band k + 1, channel c) for a lane type V:
+// lane g alone for double, otherwise the channels of N / 2 bands, loaded and stored as pairs.
+template <class V>
+struct BandLaneGroup;
+
+template <>
+struct BandLaneGroup<double>
+{
+    std::size_t lane;
+
+    template <class StereoOf>
+    double ofStereo (StereoOf stereoOf) const noexcept { return stereoOf (lane / kChannels)[lane % kChannels]; }
+    template <class ValueOf>
+    double ofBand (ValueOf valueOf) const noexcept { return valueOf (lane / kChannels); }
+    template <class StereoOf>
+    void store (double v, StereoOf stereoOf) const noexcept { stereoOf (lane / kChannels)[lane % kChannels] = v; }
+    // f (k, c, value) for the lane's band k and channel c.
+    template <class F>
+    void forEachLane (double v, F f) const noexcept { f (lane / kChannels, lane % kChannels, v); }
+};
+
+template <std::size_t N>
+struct BandLaneGroup<Lanes<N>>
+{
+    std::size_t group;
+
+    std::size_t band (std::size_t p) const noexcept { return group * (N / kChannels) + p; }
+    template <class StereoOf>
+    Lanes<N> ofStereo (StereoOf stereoOf) const noexcept
+    {
+        return Lanes<N>::ofPairs ([&] (std::size_t p) { return stereoOf (band (p)); });
+    }
+    template <class ValueOf>
+    Lanes<N> ofBand (ValueOf valueOf) const noexcept
+    {
+        return Lanes<N>::broadcastPairs ([&] (std::size_t p) { return valueOf (band (p)); });
+    }
+    template <class StereoOf>
+    void store (const Lanes<N>& v, StereoOf stereoOf) const noexcept
+    {
+        v.storePairs ([&] (std::size_t p) -> Stereo& { return stereoOf (band (p)); });
+    }
+    template <class F>
+    void forEachLane (const Lanes<N>& v, F f) const noexcept
+    {
+        for (std::size_t j = 0; j < N; ++j)
+            f (band (j / kChannels), j % kChannels, v[j]);
+    }
+};
+
+// Group g of the band lanes (lane k is band k + 1) for a band lane type B: band g alone for
+// double, otherwise N bands from band g * N on.
+template <class B>
+struct BandGroup;
+
+template <>
+struct BandGroup<double>
+{
+    std::size_t band;
+
+    template <class ValueOf>
+    double of (ValueOf valueOf) const noexcept { return valueOf (band); }
+    template <class ValueOf>
+    void store (double v, ValueOf valueOf) const noexcept { valueOf (band) = v; }
+};
+
+template <std::size_t N>
+struct BandGroup<Lanes<N>>
+{
+    std::size_t group;
+
+    template <class ValueOf>
+    Lanes<N> of (ValueOf valueOf) const noexcept
+    {
+        std::array<double, N> v;
+        for (std::size_t j = 0; j < N; ++j)
+            v[j] = valueOf (group * N + j);
+        return Lanes<N>::of (v);
+    }
+    template <class ValueOf>
+    void store (const Lanes<N>& v, ValueOf valueOf) const noexcept
+    {
+        for (std::size_t j = 0; j < N; ++j)
+            valueOf (group * N + j) = v[j];
+    }
+};
+
+// Three all-passes of coefficient 0.2 and the direct path scaled by 1.015, for every band.
+const CompensatorEstimator::Config kEstimatorConfig = compensatorConfig (CompensatorParams {});
 } // namespace
 
 template <class Numerics>
@@ -64,47 +154,11 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
     for (std::size_t c = 0; c < kChannels; ++c)
         bass[c] = in.detector[0][c] * boostTrim * kBassDetectorGain * (loud[c] > kBassLoudThreshold ? kBassLoudGain : 1.0);
 
-    for (std::size_t k = 0; k < kBands; ++k)
-    {
-        const Stereo& conditioned = k == 0 ? bass : in.detector[k];
-        feedback.bandExcess[k] = compensators[k].measure (conditioned, kDetectorScale[k], in.levelTerm[k], bandFactor[k],
-                                                          channelFollowers[k].memory, shared);
-    }
+    measureLanes (in, bass, bandFactor, shared.overshootWeight);
+    smoothBands (shared.loudnessFlag, feedback);
 
-    // Followers of every band, after all measurements (they only feed later steps). One lane at a
-    // time, each band's followers step their own channels; otherwise lane i = 2k + c is band k + 1,
-    // channel c, and the policy sets how many lanes step at once.
-    constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
-    if constexpr (kWidth == 1)
-    {
-        for (std::size_t k = 0; k < kBands; ++k)
-            channelFollowers[k].update (compensators[k].fast, compensators[k].channelTerm, feedback.channelExcess[k],
-                                        kChannelExcessRise[k]);
-    }
-    else
-    {
-        // Lanes 2p and 2p + 1 of a group are the channels of one band, loaded and stored as a pair.
-        using V = Lanes<kWidth>;
-        constexpr std::size_t kBandsPerGroup = kWidth / kChannels;
-        for (std::size_t first = 0; first < kBands; first += kBandsPerGroup)
-        {
-            const auto band = [&] (std::size_t p) { return first + p; };
-            const V fast = V::ofPairs ([&] (std::size_t p) { return compensators[band (p)].fast; });
-            const V channelTerm = V::ofPairs ([&] (std::size_t p) { return compensators[band (p)].channelTerm; });
-            const V excess = V::ofPairs ([&] (std::size_t p) { return feedback.channelExcess[band (p)]; });
-            const V rise = V::broadcastPairs ([&] (std::size_t p) { return kChannelExcessRise[band (p)]; });
-            V held = V::ofPairs ([&] (std::size_t p) {
-                const auto& peak = channelFollowers[band (p)].peak;
-                return Stereo { peak[0].y, peak[1].y };
-            });
-            V memory, next;
-            stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
-            memory.storePairs ([&] (std::size_t p) -> Stereo& { return channelFollowers[band (p)].memory; });
-            next.storePairs ([&] (std::size_t p) -> Stereo& { return channelFollowers[band (p)].nextExcess; });
-            for (std::size_t j = 0; j < kWidth; ++j)
-                channelFollowers[band (j / kChannels)].peak[j % kChannels].y = held[j];
-        }
-    }
+    // Followers of every band, after all measurements (they only feed later steps).
+    stepFollowers (feedback);
 
     for (std::size_t c = 0; c < kChannels; ++c)
     {
@@ -112,6 +166,78 @@ void BasicBandCompensators<Numerics>::process (const BandCompensatorInputs& in, 
         for (std::size_t k = 1; k < kBands; ++k)
             m = maxOf (m, kSideBranchWeight[k] * in.processed[k][c]);
         nextSideBranchInput[c] = m;
+    }
+}
+
+template <class Numerics>
+void BasicBandCompensators<Numerics>::measureLanes (const BandCompensatorInputs& in, const Stereo& bass,
+                                                    const std::array<double, kBands>& bandFactor,
+                                                    double overshootWeight) noexcept
+{
+    const auto result = [this] (Stereo BandCompensator::*member) {
+        return [this, member] (std::size_t k) -> Stereo& { return compensators[k].*member; };
+    };
+    for (std::size_t g = 0; g < lanes.size(); ++g)
+    {
+        const BandLaneGroup<Lane> group { g };
+        CompensatorLaneIO<Lane> io;
+        io.conditioned = group.ofStereo ([&] (std::size_t k) -> const Stereo& { return k == 0 ? bass : in.detector[k]; });
+        io.scale = group.ofBand ([] (std::size_t k) { return kDetectorScale[k]; });
+        io.levelTerm = group.ofBand ([&] (std::size_t k) { return in.levelTerm[k]; });
+        io.bandFactor = group.ofBand ([&] (std::size_t k) { return bandFactor[k]; });
+
+        measureCompensatorLane<Numerics> (lanes[g], io, kEstimatorConfig, overshootWeight);
+
+        group.store (io.peak, result (&BandCompensator::peakEstimate));
+        group.store (io.overshootDb, result (&BandCompensator::overshootDb));
+        group.store (io.channelTerm, result (&BandCompensator::channelTerm));
+        group.store (io.excessTerm, result (&BandCompensator::excessTerm));
+        group.store (io.fast, result (&BandCompensator::fast));
+    }
+}
+
+// After every band's channels are measured, and before the followers update the memories.
+template <class Numerics>
+void BasicBandCompensators<Numerics>::smoothBands (double loudnessFlag, FeedbackValues& feedback) noexcept
+{
+    for (std::size_t g = 0; g < bandLanes.size(); ++g)
+    {
+        const BandGroup<BandLane> group { g };
+        CompensatorBandIO<BandLane> io;
+        for (std::size_t c = 0; c < kChannels; ++c)
+        {
+            io.excessTerm[c] = group.of ([&] (std::size_t k) { return compensators[k].excessTerm[c]; });
+            io.memory[c] = group.of ([&] (std::size_t k) { return channelFollowers[k].memory[c]; });
+        }
+
+        smoothCompensatorBand (bandLanes[g], io, loudnessFlag);
+
+        group.store (io.excess, [&] (std::size_t k) -> double& { return compensators[k].excess; });
+        group.store (io.excess, [&] (std::size_t k) -> double& { return feedback.bandExcess[k]; });
+        group.store (io.slow, [&] (std::size_t k) -> double& { return compensators[k].slow; });
+        group.store (io.flag, [&] (std::size_t k) -> double& { return compensators[k].flag; });
+    }
+}
+
+template <class Numerics>
+void BasicBandCompensators<Numerics>::stepFollowers (const FeedbackValues& feedback) noexcept
+{
+    for (std::size_t g = 0; g < lanes.size(); ++g)
+    {
+        const BandLaneGroup<Lane> group { g };
+        const Lane fast = group.ofStereo ([&] (std::size_t k) { return compensators[k].fast; });
+        const Lane channelTerm = group.ofStereo ([&] (std::size_t k) { return compensators[k].channelTerm; });
+        const Lane excess = group.ofStereo ([&] (std::size_t k) { return feedback.channelExcess[k]; });
+        const Lane rise = group.ofBand ([] (std::size_t k) { return kChannelExcessRise[k]; });
+        Lane held = group.ofStereo ([&] (std::size_t k) {
+            const auto& peak = channelFollowers[k].peak;
+            return Stereo { peak[0].y, peak[1].y };
+        });
+        Lane memory, next;
+        stepChannelFollower (fast, channelTerm, excess, rise, memory, held, next);
+        group.store (memory, [&] (std::size_t k) -> Stereo& { return channelFollowers[k].memory; });
+        group.store (next, [&] (std::size_t k) -> Stereo& { return channelFollowers[k].nextExcess; });
+        group.forEachLane (held, [&] (std::size_t k, std::size_t c, double y) { channelFollowers[k].peak[c].y = y; });
     }
 }
 

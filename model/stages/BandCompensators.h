@@ -23,6 +23,8 @@ struct BandCompensatorInputs
 
 // Stage 6: per band, a peak measurement of a high-passed, scaled copy of the processed band and
 // the excess values that the gain computers read at the next step. The audio is not changed.
+// The bands' channels are measured as lanes (lane 2k + c is band k + 1, channel c), as many at
+// once as the numeric policy packs, their states kept in that lane order between steps.
 template <class Numerics>
 class BasicBandCompensators
 {
@@ -39,7 +41,7 @@ public:
 
     // Per band (index 0 = band 1): overshoot in dB per channel, excess, fast, slow and flag
     // values of the last step.
-    const BasicBandCompensator<Numerics>& band (std::size_t k) const noexcept { return compensators[k]; }
+    const BandCompensator& band (std::size_t k) const noexcept { return compensators[k]; }
 
     // Per band: memories, peak followers and the proposed channel excess of the last step.
     const ChannelFollowers& followers (std::size_t k) const noexcept { return channelFollowers[k]; }
@@ -48,7 +50,22 @@ public:
     const LoudnessFlag& loudness() const noexcept { return loudnessFlag; }
 
 private:
-    std::array<BasicBandCompensator<Numerics>, kBands> compensators;
+    static constexpr std::size_t kWidth = Numerics::kBandLaneWidth;
+    static constexpr std::size_t kLanes = kBands * kChannels;
+    static_assert (kLanes % kWidth == 0, "the lanes split into whole groups");
+    using Lane = LanesOf<kWidth>;
+    // The per-band smoothers step half as many lanes at once: one per band.
+    static constexpr std::size_t kBandWidth = kWidth < kChannels ? 1 : kWidth / kChannels;
+    using BandLane = LanesOf<kBandWidth>;
+
+    void measureLanes (const BandCompensatorInputs& in, const Stereo& bass, const std::array<double, kBands>& bandFactor,
+                       double overshootWeight) noexcept;
+    void smoothBands (double loudnessFlag, FeedbackValues& feedback) noexcept;
+    void stepFollowers (const FeedbackValues& feedback) noexcept;
+
+    std::array<BandCompensator, kBands> compensators;
+    std::array<CompensatorLane<Lane>, kLanes / kWidth> lanes {};             // group g holds lanes g * kWidth ...
+    std::array<CompensatorBand<BandLane>, kBands / kBandWidth> bandLanes {};   // group g holds bands g * kBandWidth ...
     std::array<ChannelFollowers, kBands> channelFollowers;
     LoudnessFlag loudnessFlag;
     StereoOnePoleHighPass bassHighPass40Hz;   // selects the bass detector's attenuation

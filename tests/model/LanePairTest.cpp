@@ -5,6 +5,7 @@
 #include "model/dsp/SlidingBellWindow.h"
 #include "model/dsp/Tdf2Section.h"
 #include "model/dsp/WindowedHistory.h"
+#include "model/stages/BandCompensator.h"
 #include "model/stages/BandGainComputers.h"
 #include "model/stages/OutputLimiter.h"
 #include "model/stages/limiter/SlowLevelFollowers.h"
@@ -255,5 +256,99 @@ TEST (LanePair, EightLaneBandGainComputersMatchOneLaneAtATimeBitForBit)
                              && sameBits (oneLane.band (k).detector[c], eightLanes.band (k).detector[c])
                              && sameBits (oneLane.secondFollower (k)[c], eightLanes.secondFollower (k)[c]))
                     << "step " << n << ", band " << k << ", channel " << c;
+    }
+}
+
+// The estimator step over eight lanes against the per-channel estimator, for the compensators'
+// configuration (finite direct gain: the plain-max path) and for direct gains of NaN and 0 (the
+// general path), with NaNs and infinities in the input and in the states.
+TEST (LanePair, EightLanePeakEstimatorStepMatchesPerChannelBitForBit)
+{
+    using Config = CompensatorEstimator::Config;
+    const double inf = std::numeric_limits<double>::infinity();
+    const Config compensator = compensatorConfig (CompensatorParams {});
+    for (const Config& config : { compensator, Config { { 0.2, 0.3, 0.4 }, { 1.0, -2.0, 0.5 }, std::nan ("") },
+                                  Config { { 0.2, 0.3, 0.4 }, { 1.0, 1.0, 1.0 }, 0.0 } })
+    {
+        std::array<CompensatorEstimator, kBands> perChannel;
+        std::array<Lanes<8>, 3> states {};
+        Lcg r;
+        for (int n = 0; n < 6000; ++n)
+        {
+            Lanes<8> x;
+            for (std::size_t j = 0; j < 8; ++j)
+                x[j] = 4.0 * r.next();
+            if (n % 1000 == 17)
+                x[(std::size_t) n % 8] = std::nan ("");
+            if (n % 1000 == 400)
+                x[(std::size_t) n % 8 ^ 1] = n % 2000 == 400 ? inf : -inf;
+            const Lanes<8> peak = allPassPeakStep (config, states, x);
+            for (std::size_t k = 0; k < kBands; ++k)
+            {
+                const Stereo expected = perChannel[k].process (config, { x[2 * k], x[2 * k + 1] });
+                for (std::size_t c = 0; c < kChannels; ++c)
+                    ASSERT_TRUE (sameBits (peak[2 * k + c], expected[c])
+                                 && sameBits (states[2][2 * k + c], perChannel[k].state[2][c]))
+                        << "direct gain " << config.directGain << ", step " << n << ", lane " << 2 * k + c;
+            }
+        }
+    }
+}
+
+// The compensators' measurement and band smoothers over eight (four) lanes against one lane at a
+// time, through overshoots (pairs with one lane at 1 and one above), changing level terms and band
+// factors, and a NaN passing through.
+TEST (LanePair, EightLaneBandCompensatorMeasurementMatchesOneLaneAtATimeBitForBit)
+{
+    CompensatorLane<Lanes<8>> packed;
+    std::array<CompensatorLane<double>, 8> perLane;
+    CompensatorBand<Lanes<4>> packedBands;
+    std::array<CompensatorBand<double>, kBands> perBand;
+    const auto estimator = compensatorConfig (CompensatorParams {});
+    Lcg r;
+    for (int n = 0; n < 30000; ++n)
+    {
+        CompensatorLaneIO<Lanes<8>> io;
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            const double level = j % 4 == (std::size_t) (n / 3000) % 4 ? 3.0 : 0.3;   // one channel of two bands overshoots
+            io.conditioned[j] = level * r.next();
+            io.scale[j] = 1.0 + 0.1 * (double) (j / 2);
+            io.levelTerm[j] = ((n / 1000) % 3) * 0.2 * std::abs (r.next());
+            io.bandFactor[j] = 0.1 + 0.05 * (double) (j / 2);
+        }
+        if (n == 12345)
+            io.conditioned[5] = std::nan ("");
+        const double weight = 0.45 + 0.5 * std::abs (r.next());
+        const double flag = (n / 700) % 2;
+        std::array<CompensatorLaneIO<double>, 8> one;
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            one[j] = { io.conditioned[j], io.scale[j], io.levelTerm[j], io.bandFactor[j] };
+            measureCompensatorLane<FastNumerics> (perLane[j], one[j], estimator, weight);
+        }
+        measureCompensatorLane<FastNumerics> (packed, io, estimator, weight);
+        for (std::size_t j = 0; j < 8; ++j)
+            ASSERT_TRUE (sameBits (io.peak[j], one[j].peak) && sameBits (io.overshootDb[j], one[j].overshootDb)
+                         && sameBits (io.channelTerm[j], one[j].channelTerm) && sameBits (io.excessTerm[j], one[j].excessTerm)
+                         && sameBits (io.fast[j], one[j].fast))
+                << "step " << n << ", lane " << j;
+
+        CompensatorBandIO<Lanes<4>> bands;
+        std::array<CompensatorBandIO<double>, kBands> band;
+        for (std::size_t k = 0; k < kBands; ++k)
+        {
+            for (std::size_t c = 0; c < kChannels; ++c)
+            {
+                band[k].excessTerm[c] = bands.excessTerm[c][k] = io.excessTerm[2 * k + c];
+                band[k].memory[c] = bands.memory[c][k] = io.channelTerm[2 * k + c] > 2.0 ? 10.0 : 1e-9;
+            }
+            smoothCompensatorBand (perBand[k], band[k], flag);
+        }
+        smoothCompensatorBand (packedBands, bands, flag);
+        for (std::size_t k = 0; k < kBands; ++k)
+            ASSERT_TRUE (sameBits (bands.excess[k], band[k].excess) && sameBits (bands.slow[k], band[k].slow)
+                         && sameBits (bands.flag[k], band[k].flag))
+                << "step " << n << ", band " << k;
     }
 }
