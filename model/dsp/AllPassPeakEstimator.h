@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace tavrin
@@ -92,6 +93,26 @@ inline V allPassPeakStep (const typename AllPassPeakEstimator<N>::Config& cfg, s
         return maxOf (m, last);
     }
     return run ([] (const V& a, const V& b) { return maxOf (a, b); }).first;
+}
+
+// A stereo estimator's step over the policy's Lane: double takes AllPassPeakEstimator::process,
+// LanePair both channels at once through allPassPeakStep. Both give the same bits.
+template <class Lane, std::size_t N>
+inline Stereo stereoPeakStep (AllPassPeakEstimator<N>& estimator, const typename AllPassPeakEstimator<N>::Config& cfg,
+                              const Stereo& x) noexcept
+{
+    if constexpr (std::is_same_v<Lane, double>)
+        return estimator.process (cfg, x);
+    else
+    {
+        std::array<Lanes<2>, N> states;
+        for (std::size_t i = 0; i < N; ++i)
+            states[i].pairs[0] = LanePair::of (estimator.state[i]);
+        const Lanes<2> peak = allPassPeakStep (cfg, states, Lanes<2>::of (x));
+        for (std::size_t i = 0; i < N; ++i)
+            states[i].pairs[0].store (estimator.state[i].data());
+        return { peak[0], peak[1] };
+    }
 }
 
 // The fifteen per-instance values of the band compensators' peak estimator.

@@ -89,7 +89,7 @@ Stereo HfEmphasisDetector::process (const Stereo& x, double noise) noexcept
         Ops::store (kEmphasisGain * stepLanes (lowPass14kHz, sectionsIn<Lane, kLowPass14kHz>, c, weighted), &emphasis[c]);
     }
 
-    const Stereo p = peak.template process<Lane> (kPeakEstimator, emphasis);
+    const Stereo p = stereoPeakStep<Lane> (peak, kPeakEstimator, emphasis);
     for (std::size_t c = 0; c < kChannels; c += Ops::kWidth)
     {
         const Lane e = Ops::load (&followers[c]);

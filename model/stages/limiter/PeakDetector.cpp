@@ -47,7 +47,7 @@ Stereo BasicPeakDetector<Numerics>::process (const Stereo& clipped, double noise
     for (int c = 0; c < kChannels; ++c)
         emphasised[c] = kEmphasisGain * (lowPassed[c] + kRemovedPartGain * (twoStepsAgo[c] - lowPassed[c]));
 
-    const Stereo p = peakEstimator.template process<typename Numerics::Lane> (kPeakEstimator, emphasised);
+    const Stereo p = stereoPeakStep<typename Numerics::Lane> (peakEstimator, kPeakEstimator, emphasised);
     Stereo det {};
     for (int c = 0; c < kChannels; ++c)
         det[c] = maxOf (kDetectorFloor, kOvershootGain * p[c] - kOnsetOffset);
