@@ -57,9 +57,10 @@ struct HoldReleaseFollower
 };
 
 // The SplitHoldReleaseRule step over a lane type V (double, or Lanes<N> for N followers at once),
-// by selects: the same results as HoldReleaseFollower::process.
+// by selects: the same results as HoldReleaseFollower::process. Always inlined: a call would pass
+// every Lanes operand and result through memory.
 template <class V>
-V splitHoldReleaseStep (const SplitHoldReleaseRule& r, const V& y, const V& x) noexcept
+[[gnu::always_inline]] inline V splitHoldReleaseStep (const SplitHoldReleaseRule& r, const V& y, const V& x) noexcept
 {
     const V zero (0.0);
     const V excess = greaterOf (x - y, zero);
