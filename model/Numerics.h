@@ -58,6 +58,7 @@ struct FastNumerics
     static double log10 (double x) noexcept { return laneLog (x) * kLog10OfE; }
     static LanePair log10 (LanePair x) noexcept { return kLog10OfE * laneLog (x); }
     static double exp10 (double x) noexcept { return laneExp (x * kLn10); }
+    static LanePair exp10 (LanePair x) noexcept { return laneExp (x * LanePair::broadcast (kLn10)); }
 
     // The limiter's bell-shaped window over the policy's Lane (below): both channels at once.
     template <std::size_t N>

@@ -9,7 +9,7 @@
 
 namespace tavrin
 {
-// Natural logarithm (one lane or a LanePair) and exponential (one lane) from + - * / and bit
+// Natural logarithm and exponential (one lane or a LanePair) from + - * / and bit
 // operations only (fdlibm's reductions and polynomials, error below 1 ulp). They take the same
 // operations in the same order on every CPU, unlike the maths library's log and exp, which pick
 // a variant by CPU.
@@ -172,5 +172,49 @@ inline double laneExp (double x) noexcept
     if (k >= kLowestNormalExponent)
         return withExponentRaised (y, k);
     return withExponentRaised (y, k + kSubnormalShift) * kTwoToMinus1000;
+}
+
+namespace lane_exp
+{
+// Inputs of at most this magnitude give a normal result: the packed form needs no other case.
+constexpr double kModerateLimit = 700.0;
+
+#if TAVRIN_LANE_PAIR_SSE2
+// laneExp of two moderate lanes at once, the same operations per lane.
+inline LanePair ofModerate (LanePair x) noexcept
+{
+    using lane_log::kLn2High;
+    using lane_log::kLn2Low;
+    const auto c = [] (double v) { return LanePair::broadcast (v); };
+    const LanePair half = LanePair::whereLess (x, c (0.0), c (-0.5), c (0.5));
+    const __m128i k = _mm_cvttpd_epi32 ((c (kInvLn2) * x + half).v);   // truncated, as the cast to int
+    const LanePair t { _mm_cvtepi32_pd (k) };
+    const LanePair high = x - t * c (kLn2High);
+    const LanePair low = t * c (kLn2Low);
+    const LanePair r = high - low;
+    const LanePair r2 = r * r;
+    const LanePair p = r - r2 * (c (kP1) + r2 * (c (kP2) + r2 * (c (kP3) + r2 * (c (kP4) + r2 * c (kP5)))));
+    const LanePair y = c (1.0) - ((low - (r * p) / (c (2.0) - p)) - high);
+    // k added to each lane's exponent bits: only its low 12 bits reach them, as in the scalar add.
+    const __m128i raise = _mm_slli_epi64 (_mm_shuffle_epi32 (k, _MM_SHUFFLE (1, 1, 0, 0)), 52);
+    return { _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (y.v), raise)) };
+}
+
+inline bool bothModerate (LanePair x) noexcept
+{
+    return _mm_movemask_pd (_mm_cmple_pd (LanePair::abs (x).v, _mm_set1_pd (kModerateLimit))) == 3;
+}
+#endif
+} // namespace lane_exp
+
+// Both lanes at once where both are moderate, else one lane at a time: the same bits as laneExp
+// per lane.
+inline LanePair laneExp (LanePair x) noexcept
+{
+#if TAVRIN_LANE_PAIR_SSE2
+    if (lane_exp::bothModerate (x))
+        return lane_exp::ofModerate (x);
+#endif
+    return LanePair::load (std::array<double, 2> { laneExp (x.first()), laneExp (x.second()) }.data());
 }
 } // namespace tavrin

@@ -90,3 +90,25 @@ TEST (LaneExp, WithinOneUlpOfTheMathsLibraryOverItsWholeRange)
     EXPECT_EQ (laneExp (-inf), 0.0);
     EXPECT_TRUE (std::isnan (laneExp (std::nan (""))));
 }
+
+TEST (LaneExp, PairGivesTheSameBitsAsOneLaneAtATime)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto check = [] (double a, double b) {
+        const LanePair pair = laneExp (LanePair::load (Stereo { a, b }.data()));
+        return sameBits (pair.first(), laneExp (a)) && sameBits (pair.second(), laneExp (b));
+    };
+    uint64_t s = 4242u;
+    for (int i = 0; i < 200000; ++i)
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = (double) (s >> 11) * 0x1p-53;
+        // The whole finite range (one lane beyond the packed range now and then), and small exponents.
+        const double x = i % 2 == 0 ? -745.0 + 1455.0 * unit : -1.0 + 12.0 * unit;
+        ASSERT_TRUE (check (x, -0.5 * x) && check (0.25 * x, x)) << x;
+    }
+    // Around the limits of the packed form, zeros, and the edges of the domain beside a plain lane.
+    for (double x : { 700.0, -700.0, std::nextafter (700.0, inf), std::nextafter (-700.0, -inf), 0.0, -0.0, 1.0,
+                      -708.5, -745.0, 709.7, 710.0, -746.0, inf, -inf, std::nan ("") })
+        EXPECT_TRUE (check (x, 0.5) && check (0.5, x) && check (x, x)) << x;
+}

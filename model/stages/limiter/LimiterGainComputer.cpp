@@ -61,10 +61,11 @@ double exp10Lanes (double x) noexcept
     return x == 0.0 ? 1.0 : Numerics::exp10 (x);
 }
 
+// Both lanes at once: the fast exponential of 0 is exactly 1 already.
 template <class Numerics>
 LanePair exp10Lanes (LanePair x) noexcept
 {
-    return LanePair::load (Stereo { exp10Lanes<Numerics> (x.first()), exp10Lanes<Numerics> (x.second()) }.data());
+    return Numerics::exp10 (x);
 }
 } // namespace
 
