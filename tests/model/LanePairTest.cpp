@@ -295,6 +295,33 @@ TEST (LanePair, EightLanePeakEstimatorStepMatchesPerChannelBitForBit)
     }
 }
 
+// The stereo estimator's step on both channels at once against one channel at a time, for a unit
+// and a non-unit direct gain and a zero one (the general path), a NaN and infinities passing through.
+TEST (LanePair, StereoPeakEstimatorStepMatchesOneChannelAtATimeBitForBit)
+{
+    using Estimator = AllPassPeakEstimator<7>;
+    Estimator::Config config { { 0.035, 0.05, 0.057, 0.1, 0.2, 0.3, 0.4 }, { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.007 }, 1.0 };
+    for (const double directGain : { 1.0, 1.015, 0.0 })
+    {
+        config.directGain = directGain;
+        Estimator paired, perChannel;
+        Lcg r;
+        for (int n = 0; n < 5000; ++n)
+        {
+            Stereo x { 2.0 * r.next(), 2.0 * r.next() };
+            if (n == 1017)
+                x[1] = std::nan ("");
+            if (n == 3400)
+                x[0] = std::numeric_limits<double>::infinity();
+            const Stereo peak = stereoPeakStep<LanePair> (paired, config, x);
+            const Stereo expected = perChannel.process<double> (config, x);
+            for (std::size_t c = 0; c < kChannels; ++c)
+                ASSERT_TRUE (sameBits (peak[c], expected[c]) && sameBits (paired.state[6][c], perChannel.state[6][c]))
+                    << "direct gain " << directGain << ", step " << n << ", channel " << c;
+        }
+    }
+}
+
 // The compensators' measurement and band smoothers over eight (four) lanes against one lane at a
 // time, through overshoots (pairs with one lane at 1 and one above), changing level terms and band
 // factors, and a NaN passing through.
