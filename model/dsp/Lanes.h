@@ -79,6 +79,10 @@ struct Lanes
     {
         return map ([&] (std::size_t i) { return LanePair::greaterOf (a.pairs[i], b.pairs[i]); });
     }
+    friend Lanes lesserOf (const Lanes& a, const Lanes& b) noexcept
+    {
+        return map ([&] (std::size_t i) { return LanePair::lesserOf (a.pairs[i], b.pairs[i]); });
+    }
     friend Lanes absOf (const Lanes& a) noexcept
     {
         return map ([&] (std::size_t i) { return LanePair::abs (a.pairs[i]); });
@@ -96,6 +100,8 @@ struct Lanes
 constexpr double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
 // a > b ? a : b (b where either is NaN), one packed max on lanes.
 constexpr double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
+// a < b ? a : b (b where either is NaN), one packed min on lanes.
+constexpr double lesserOf (double a, double b) noexcept { return a < b ? a : b; }
 
 // |a| of the scalar lane type (the sign bit cleared), for bodies written over V.
 inline double absOf (double a) noexcept { return std::fabs (a); }

@@ -2,9 +2,11 @@
 
 #include "codec/HfSmoothingFilter.h"
 
+#include "../dsp/Lanes.h"
 #include "../dsp/NanSafe.h"
 #include "../NumericsInstance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrin
@@ -62,7 +64,7 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     out.secondFlag = pauseValue == 0.0 ? 1 : 0;
 
     // Band stages' feedback for the next step.
-    bandAdaptation.template update<typename Numerics::Lane> (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
+    bandAdaptation.template update<LanesOf<std::min (Numerics::kBandLaneWidth, kBands)>> (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
     driveFeedback.template update<typename Numerics::Lane> (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);
