@@ -117,6 +117,23 @@ V atLeast (const V& v, const V& lo) noexcept
 template <std::size_t width>
 using LanesOf = std::conditional_t<width == 1, double, Lanes<width>>;
 
+// A value of lane type V from as many consecutive doubles at p as it has lanes, and back.
+template <class V>
+V loadLanes (const double* p) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return *p;
+    else
+        return V::map ([&] (std::size_t i) { return LanePair::load (p + 2 * i); });
+}
+inline void storeLanes (double v, double* p) noexcept { *p = v; }
+template <std::size_t N>
+void storeLanes (const Lanes<N>& v, double* p) noexcept
+{
+    for (std::size_t i = 0; i < N / 2; ++i)
+        v.pairs[i].store (p + 2 * i);
+}
+
 // Lane j of a value of either lane type.
 constexpr double laneAt (double v, std::size_t) noexcept { return v; }
 template <std::size_t N>

@@ -180,7 +180,7 @@ TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
             f[(std::size_t) n % 8] = std::nan ("");
         const double ramp = n < 1000 ? 0.0 : 0.3 + 0.2 * r.next();
         perBand.update (f, ramp, a);
-        packed.update<LanePair> (f, ramp, b);
+        packed.update<Lanes<kBands>> (f, ramp, b);
         for (std::size_t k = 0; k < kBands; ++k)
             ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.own[k], packed.own[k])
                          && sameBits (perBand.others[k], packed.others[k]))

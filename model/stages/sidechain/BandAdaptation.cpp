@@ -34,33 +34,14 @@ constexpr double kHoldOffset = 0.01;
 
 namespace
 {
-// Bands k, k + 1, ... of x (or channel ch of them) as one value of lane type V.
-template <class V>
-V bandsFrom (const double* x) noexcept
-{
-    if constexpr (std::is_same_v<V, double>)
-        return *x;
-    else
-        return V::map ([&] (std::size_t p) { return LanePair::load (x + 2 * p); });
-}
-
+// Channel ch of bands k, k + 1, ... as one value of lane type V.
 template <class V>
 V channelOfBands (const std::array<Stereo, kBands>& x, std::size_t k, std::size_t ch) noexcept
 {
     std::array<double, kBands> v;
     for (std::size_t i = 0; i < kBands - k; ++i)
         v[i] = x[k + i][ch];
-    return bandsFrom<V> (v.data());
-}
-
-template <class V>
-void storeBands (const V& v, double* y) noexcept
-{
-    if constexpr (std::is_same_v<V, double>)
-        *y = v;
-    else
-        for (std::size_t p = 0; p < v.pairs.size(); ++p)
-            v.pairs[p].store (y + 2 * p);
+    return loadLanes<V> (v.data());
 }
 } // namespace
 
@@ -80,29 +61,29 @@ void BandAdaptation::update (const Inputs& in, std::array<double, kBands>& adapt
 
     for (std::size_t k = 0; k < kBands; k += kWidth)
     {
-        const V m = lesserOf (greaterOf (V (kSlowValueGain) * bandsFrom<V> (&in.slowValue[k]), V (1.0)), V (kMaxRateMultiplier));
+        const V m = lesserOf (greaterOf (V (kSlowValueGain) * loadLanes<V> (&in.slowValue[k]), V (1.0)), V (kMaxRateMultiplier));
         const V a = greaterOf (channelOfBands<V> (in.overshootDb, k, 0) - V (kOvershootOffsetDb), V (kMinOvershootDb));
         const V b = greaterOf (channelOfBands<V> (in.overshootDb, k, 1) - V (kOvershootOffsetDb), V (kMinOvershootDb));
         const V selected = whereGreater (greaterOf (a, b), V (kOvershootThresholdDb), V (kHighTarget), V (kLowTarget));
         const V target = greaterOf (selected, zero);
 
         // B_k: a hold-release step (rise above an excess of 0.1, else fall towards 0).
-        const V y = bandsFrom<V> (&adaptation[k]);
+        const V y = loadLanes<V> (&adaptation[k]);
         const V rise = lesserOf (greaterOf (V (kRiseRateUnit) * m, zero), V (1.0));
-        const V selector = gateOpen ? whereGreater (y, holdValue, bandsFrom<V> (&in.flagValue[k]), zero) : zero;
+        const V selector = gateOpen ? whereGreater (y, holdValue, loadLanes<V> (&in.flagValue[k]), zero) : zero;
         const V fall = fallRate * selector;
         const V excess = whereGreater (target - y, zero, target - y, zero);
         const V next = whereGreater (excess, V (kRiseThreshold), y + rise * (target - y), y + fall * (zero * target - y));
-        storeBands (next, &adaptation[k]);
+        storeLanes (next, &adaptation[k]);
 
         // A_k: a split hold-release step on what B_k leaves of the target.
         // Never negative nor NaN, so no upper clamp at +inf is needed.
         const V remaining = greaterOf (selected - V (kCompanionShare) * next, zero);
-        const V ya = bandsFrom<V> (&companion[k]);
+        const V ya = loadLanes<V> (&companion[k]);
         const V excessA = whereGreater (remaining - ya, zero, remaining - ya, zero);
         const V rate = whereGreater (excessA, V (kCompanionRateThreshold), rise, companionFall);
         const V targetA = whereGreater (excessA, V (kCompanionTargetThreshold), remaining, V (kCompanionReleaseFraction) * remaining);
-        storeBands (ya + rate * (targetA - ya), &companion[k]);
+        storeLanes (ya + rate * (targetA - ya), &companion[k]);
     }
 }
 
