@@ -26,11 +26,18 @@ struct FollowerPair
     std::size_t own;
     std::size_t others;
 };
+// GCC otherwise leaves the lane follower steps as calls, with their lanes passed through memory.
+#if defined(__GNUC__)
+#define TAVRIN_INLINE_CALLS __attribute__ ((flatten))
+#else
+#define TAVRIN_INLINE_CALLS
+#endif
+
 constexpr std::array<FollowerPair, kBands> kPairs {{ { 0, 1 }, { 2, 3 }, { 4, 5 }, { 7, 6 } }};
 } // namespace
 
 template <class V>
-void DriveFeedback::update (const std::array<double, 8>& f, double detailWeightedRamp,
+TAVRIN_INLINE_CALLS void DriveFeedback::update (const std::array<double, 8>& f, double detailWeightedRamp,
                             std::array<double, kBands>& driveFeedback) noexcept
 {
     constexpr std::size_t kWidth = std::is_same_v<V, double> ? 1 : kBands;
