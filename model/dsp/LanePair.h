@@ -54,6 +54,8 @@ struct LanePair
     }
     // Per lane: a > b ? a : b (b where either is NaN), which is exactly what maxpd computes.
     static LanePair greaterOf (LanePair a, LanePair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+    // Per lane: a < b ? a : b (b where either is NaN), which is exactly what minpd computes.
+    static LanePair lesserOf (LanePair a, LanePair b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
 #else
     double lane[2];
 
@@ -86,6 +88,10 @@ struct LanePair
     static LanePair greaterOf (LanePair a, LanePair b) noexcept
     {
         return { { a.lane[0] > b.lane[0] ? a.lane[0] : b.lane[0], a.lane[1] > b.lane[1] ? a.lane[1] : b.lane[1] } };
+    }
+    static LanePair lesserOf (LanePair a, LanePair b) noexcept
+    {
+        return { { a.lane[0] < b.lane[0] ? a.lane[0] : b.lane[0], a.lane[1] < b.lane[1] ? a.lane[1] : b.lane[1] } };
     }
 #endif
 

@@ -79,6 +79,10 @@ struct Lanes
     {
         return map ([&] (std::size_t i) { return LanePair::greaterOf (a.pairs[i], b.pairs[i]); });
     }
+    friend Lanes lesserOf (const Lanes& a, const Lanes& b) noexcept
+    {
+        return map ([&] (std::size_t i) { return LanePair::lesserOf (a.pairs[i], b.pairs[i]); });
+    }
     friend Lanes absOf (const Lanes& a) noexcept
     {
         return map ([&] (std::size_t i) { return LanePair::abs (a.pairs[i]); });
@@ -96,6 +100,8 @@ struct Lanes
 constexpr double whereGreater (double a, double b, double x, double y) noexcept { return a > b ? x : y; }
 // a > b ? a : b (b where either is NaN), one packed max on lanes.
 constexpr double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
+// a < b ? a : b (b where either is NaN), one packed min on lanes.
+constexpr double lesserOf (double a, double b) noexcept { return a < b ? a : b; }
 
 // |a| of the scalar lane type (the sign bit cleared), for bodies written over V.
 inline double absOf (double a) noexcept { return std::fabs (a); }
@@ -110,6 +116,23 @@ V atLeast (const V& v, const V& lo) noexcept
 // The lane type that steps `width` lanes at once: double for one, Lanes otherwise.
 template <std::size_t width>
 using LanesOf = std::conditional_t<width == 1, double, Lanes<width>>;
+
+// A value of lane type V from as many consecutive doubles at p as it has lanes, and back.
+template <class V>
+V loadLanes (const double* p) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return *p;
+    else
+        return V::map ([&] (std::size_t i) { return LanePair::load (p + 2 * i); });
+}
+inline void storeLanes (double v, double* p) noexcept { *p = v; }
+template <std::size_t N>
+void storeLanes (const Lanes<N>& v, double* p) noexcept
+{
+    for (std::size_t i = 0; i < N / 2; ++i)
+        v.pairs[i].store (p + 2 * i);
+}
 
 // Lane j of a value of either lane type.
 constexpr double laneAt (double v, std::size_t) noexcept { return v; }

@@ -2,9 +2,11 @@
 
 #include "codec/HfSmoothingFilter.h"
 
+#include "../dsp/Lanes.h"
 #include "../dsp/NanSafe.h"
 #include "../NumericsInstance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrin
@@ -62,8 +64,9 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     out.secondFlag = pauseValue == 0.0 ? 1 : 0;
 
     // Band stages' feedback for the next step.
-    bandAdaptation.template update<typename Numerics::Lane> (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
-    driveFeedback.template update<typename Numerics::Lane> (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
+    using BandLane = LanesOf<std::min (Numerics::kBandLaneWidth, kBands)>;
+    bandAdaptation.template update<BandLane> (in.adaptation, feedback.bandAdaptation, feedback.bandCompanion);
+    driveFeedback.template update<BandLane> (in.slowFollowers, in.detailWeightedRamp, feedback.driveFeedback);
 
     feedback.hfLevelHold = nextHfLevelHold (feedback.hfLevelHold, in.hfPeakFollowerMax);
 }

@@ -180,7 +180,7 @@ TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
             f[(std::size_t) n % 8] = std::nan ("");
         const double ramp = n < 1000 ? 0.0 : 0.3 + 0.2 * r.next();
         perBand.update (f, ramp, a);
-        packed.update<LanePair> (f, ramp, b);
+        packed.update<Lanes<kBands>> (f, ramp, b);
         for (std::size_t k = 0; k < kBands; ++k)
             ASSERT_TRUE (sameBits (a[k], b[k]) && sameBits (perBand.own[k], packed.own[k])
                          && sameBits (perBand.others[k], packed.others[k]))
@@ -188,7 +188,7 @@ TEST (LanePair, PackedDriveFeedbackMatchesPerBandBitForBit)
     }
 }
 
-// Band adaptation two bands at a time, through overshoots that come and go per band, the freeze
+// Band adaptation all bands at once, through overshoots that come and go per band, the freeze
 // gate opening and closing, a hold value on both sides of the values and a NaN overshoot.
 TEST (LanePair, PackedBandAdaptationMatchesPerBandBitForBit)
 {
@@ -210,7 +210,7 @@ TEST (LanePair, PackedBandAdaptationMatchesPerBandBitForBit)
         in.occupancy = std::abs (r.next());
         in.gateFlag = (n / 7000) % 3 == 2 ? 0.0 : 1.0;
         perBand.update (in, a, companion);
-        packed.update<LanePair> (in, aPacked, companionPacked);
+        packed.update<Lanes<kBands>> (in, aPacked, companionPacked);
         const std::array<double, kBands> ramps { 1.0, 0.8, 0.6, 0.4 };
         const double spread = (n / 2500) % 2 == 0 ? 0.2 : 3.0;
         perBand.formHold (spread, ramps);

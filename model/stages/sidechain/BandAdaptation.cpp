@@ -1,7 +1,9 @@
 #include "BandAdaptation.h"
 
-#include "../../dsp/LanePair.h"
+#include "../../dsp/Lanes.h"
 #include "../../dsp/NanSafe.h"
+
+#include <type_traits>
 
 namespace tavrin
 {
@@ -32,61 +34,61 @@ constexpr double kHoldOffset = 0.01;
 
 namespace
 {
-// Channel ch of bands k, k + 1, ... as one lane value.
-template <class Lane>
-Lane channelOfBands (const std::array<Stereo, kBands>& x, std::size_t k, std::size_t ch) noexcept
+// Channel ch of bands k, k + 1, ... as one value of lane type V.
+template <class V>
+V channelOfBands (const std::array<Stereo, kBands>& x, std::size_t k, std::size_t ch) noexcept
 {
-    std::array<double, LaneOps<Lane>::kWidth> v;
-    for (std::size_t i = 0; i < v.size(); ++i)
+    std::array<double, kBands> v;
+    for (std::size_t i = 0; i < kBands - k; ++i)
         v[i] = x[k + i][ch];
-    return LaneOps<Lane>::load (v.data());
+    return loadLanes<V> (v.data());
 }
 } // namespace
 
-template <class Lane>
+template <class V>
 void BandAdaptation::update (const Inputs& in, std::array<double, kBands>& adaptation, std::array<double, kBands>& companion) noexcept
 {
-    using Ops = LaneOps<Lane>;
-    const auto c = [] (double v) { return Ops::broadcast (v); };
-    // min (limit, v) for a limit that is never NaN.
-    const auto atMost = [&] (double limit, Lane v) { return Ops::whereLess (v, c (limit), v, c (limit)); };
-    const Lane zero = c (0.0);
+    constexpr std::size_t kWidth = std::is_same_v<V, double> ? 1 : kBands;
+    const V zero = 0.0;
 
     adaptationAtStart = adaptation;
     const double z2 = kOccupancyRate * in.occupancy;
     hold = maxOf (kMinHold, hold);
-    const double fallRate = minOf (kMaxFallRate, maxOf (0.0, kFallShare * z2));
-    const double companionFall = minOf (kMaxFallRate, maxOf (0.0, kCompanionFallShare * z2));
+    const V fallRate = minOf (kMaxFallRate, maxOf (0.0, kFallShare * z2));
+    const V companionFall = minOf (kMaxFallRate, maxOf (0.0, kCompanionFallShare * z2));
+    const V holdValue = hold;
+    const bool gateOpen = in.gateFlag != 0.0;
 
-    for (std::size_t k = 0; k < kBands; k += Ops::kWidth)
+    for (std::size_t k = 0; k < kBands; k += kWidth)
     {
-        const Lane m = atMost (kMaxRateMultiplier, Ops::larger (c (1.0), c (kSlowValueGain) * Ops::load (&in.slowValue[k])));
-        const Lane a = Ops::larger (c (kMinOvershootDb), channelOfBands<Lane> (in.overshootDb, k, 0) - c (kOvershootOffsetDb));
-        const Lane b = Ops::larger (c (kMinOvershootDb), channelOfBands<Lane> (in.overshootDb, k, 1) - c (kOvershootOffsetDb));
-        const Lane selected = Ops::whereGreater (Ops::larger (a, b), c (kOvershootThresholdDb), c (kHighTarget), c (kLowTarget));
-        const Lane target = Ops::larger (zero, selected);
+        const V m = lesserOf (greaterOf (V (kSlowValueGain) * loadLanes<V> (&in.slowValue[k]), V (1.0)), V (kMaxRateMultiplier));
+        const V a = greaterOf (channelOfBands<V> (in.overshootDb, k, 0) - V (kOvershootOffsetDb), V (kMinOvershootDb));
+        const V b = greaterOf (channelOfBands<V> (in.overshootDb, k, 1) - V (kOvershootOffsetDb), V (kMinOvershootDb));
+        const V selected = whereGreater (greaterOf (a, b), V (kOvershootThresholdDb), V (kHighTarget), V (kLowTarget));
+        const V target = greaterOf (selected, zero);
 
         // B_k: a hold-release step (rise above an excess of 0.1, else fall towards 0).
-        const Lane y = Ops::load (&adaptation[k]);
-        const Lane rise = atMost (1.0, Ops::larger (zero, c (kRiseRateUnit) * m));
-        const Lane selector = in.gateFlag != 0.0 ? Ops::whereGreater (y, c (hold), Ops::load (&in.flagValue[k]), zero) : zero;
-        const Lane fall = fallRate * selector;
-        const Lane excess = Ops::whereGreater (target - y, zero, target - y, zero);
-        const Lane next = Ops::whereGreater (excess, c (kRiseThreshold), y + rise * (target - y), y + fall * (zero * target - y));
-        Ops::store (next, &adaptation[k]);
+        const V y = loadLanes<V> (&adaptation[k]);
+        const V rise = lesserOf (greaterOf (V (kRiseRateUnit) * m, zero), V (1.0));
+        const V selector = gateOpen ? whereGreater (y, holdValue, loadLanes<V> (&in.flagValue[k]), zero) : zero;
+        const V fall = fallRate * selector;
+        const V excess = whereGreater (target - y, zero, target - y, zero);
+        const V next = whereGreater (excess, V (kRiseThreshold), y + rise * (target - y), y + fall * (zero * target - y));
+        storeLanes (next, &adaptation[k]);
 
         // A_k: a split hold-release step on what B_k leaves of the target.
-        const Lane remaining = Ops::clampTo (Ops::larger (zero, selected - c (kCompanionShare) * next), zero, c (kInfinity));
-        const Lane ya = Ops::load (&companion[k]);
-        const Lane excessA = Ops::whereGreater (remaining - ya, zero, remaining - ya, zero);
-        const Lane rate = Ops::whereGreater (excessA, c (kCompanionRateThreshold), rise, c (companionFall));
-        const Lane targetA = Ops::whereGreater (excessA, c (kCompanionTargetThreshold), remaining, c (kCompanionReleaseFraction) * remaining);
-        Ops::store (ya + rate * (targetA - ya), &companion[k]);
+        // Never negative nor NaN, so no upper clamp at +inf is needed.
+        const V remaining = greaterOf (selected - V (kCompanionShare) * next, zero);
+        const V ya = loadLanes<V> (&companion[k]);
+        const V excessA = whereGreater (remaining - ya, zero, remaining - ya, zero);
+        const V rate = whereGreater (excessA, V (kCompanionRateThreshold), rise, companionFall);
+        const V targetA = whereGreater (excessA, V (kCompanionTargetThreshold), remaining, V (kCompanionReleaseFraction) * remaining);
+        storeLanes (ya + rate * (targetA - ya), &companion[k]);
     }
 }
 
 template void BandAdaptation::update<double> (const Inputs&, std::array<double, kBands>&, std::array<double, kBands>&) noexcept;
-template void BandAdaptation::update<LanePair> (const Inputs&, std::array<double, kBands>&, std::array<double, kBands>&) noexcept;
+template void BandAdaptation::update<Lanes<kBands>> (const Inputs&, std::array<double, kBands>&, std::array<double, kBands>&) noexcept;
 
 void BandAdaptation::formHold (double spread, const std::array<double, kBands>& bandRamps) noexcept
 {

@@ -23,9 +23,9 @@ struct BandAdaptation
         double gateFlag = 0.0;                       // open flag of the freeze gate
     };
 
-    // Updates B_k and A_k in place. Lane = double steps the bands one at a time, LanePair two at
-    // once (same bits).
-    template <class Lane = double>
+    // Updates B_k and A_k in place. V = double steps the bands one at a time, Lanes<kBands> all
+    // at once (same bits).
+    template <class V = double>
     void update (const Inputs& in, std::array<double, kBands>& adaptation, std::array<double, kBands>& companion) noexcept;
 
     // End of step: the shared hold value for the next step, from this step's spread value, band

@@ -12,16 +12,16 @@ namespace tavrin
 // five times the detail-weighted ramp. Read by the band gain computers at the next step.
 struct DriveFeedback
 {
-    // followerOutputs: f_1 .. f_8; detailWeightedRamp: g_s * m. Writes D_k. Lane = double steps
-    // the bands one at a time, LanePair two at once (same bits).
-    template <class Lane = double>
+    // followerOutputs: f_1 .. f_8; detailWeightedRamp: g_s * m. Writes D_k. V = double steps
+    // the bands one at a time, Lanes<kBands> all at once (same bits).
+    template <class V = double>
     void update (const std::array<double, 8>& followerOutputs, double detailWeightedRamp,
                  std::array<double, kBands>& driveFeedback) noexcept;
 
     void reset() noexcept;
 
     // Per band, the states of three hold-release followers (side by side, so that neighbouring
-    // bands run as one lane pair).
+    // bands run as one lane value).
     std::array<double, kBands> own {};      // N1
     std::array<double, kBands> others {};   // N2
     std::array<double, kBands> value {};    // Fd

@@ -9,7 +9,9 @@ namespace tavrin
 {
 namespace
 {
-constexpr auto kHighPass350Hz = Df2Coefficients::butterworthHighPass (0.9681229787301855, 1.9352295547066953, -0.9372623602140466);
+constexpr std::array<Df2Coefficients, 1> kHighPass350Hz {
+    Df2Coefficients::butterworthHighPass (0.9681229787301855, 1.9352295547066953, -0.9372623602140466)
+};
 
 constexpr double kEnvelopeInputGain = 5.0;
 constexpr double kEnvelopeFloor = 0.05;
@@ -35,16 +37,15 @@ constexpr double kMaxFactor = 1.0;
 
 double StereoDifferenceMeasure::process (const Stereo& x) noexcept
 {
-    Stereo h {};
-    for (int c = 0; c < kChannels; ++c)
-        h[c] = highPass350Hz[c].process (kHighPass350Hz, x[c]);
+    const Stereo h = highPass350Hz.process (kHighPass350Hz, x);
 
     const double level = clampTo (kEnvelopeInputGain * largerMagnitude (h), kEnvelopeFloor, kInfinity);
     const double rate = (envelope < level ? kEnvelopeRiseRate : 0.0) + (level < kEnvelopeHoldShare * envelope ? kEnvelopeFallRate : 0.0);
     envelope += (level - envelope) * rate;
 
-    const double left = h[0] / (0.5 * envelope);
-    const double right = h[1] / (0.5 * envelope);
+    const Stereo normalised = (LanePair::of (h) / LanePair::broadcast (0.5 * envelope)).toStereo();
+    const double left = normalised[0];
+    const double right = normalised[1];
     const double mid = std::abs (left + right);
     const double side = std::abs (right - left);
     ratio = clampTo (kRatioGain * maxOf (kLevelFloor, side) / maxOf (kLevelFloor, mid), kMinRatio, kMaxRatio);

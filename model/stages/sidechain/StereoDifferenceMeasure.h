@@ -26,7 +26,7 @@ struct StereoDifferenceMeasure
     double ratio = 0.0;      // rho of the last step
     double factor = 1.0;     // w of the last step
 
-    Df2State highPass350Hz[kChannels];
+    Df2Cascade<1> highPass350Hz;   // both channels
     Df2State ratioLowPass8Hz;
     Df2State ratioLowPass4Hz;
     Df2State midLowPass1Hz;
