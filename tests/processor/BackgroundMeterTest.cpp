@@ -10,7 +10,8 @@ namespace
 struct Published
 {
     float momentary, shortTerm, longTerm;
-    bool operator== (const Published&) const = default;
+    // -inf equals -inf; a NaN never shows in the readouts.
+    bool operator== (const Published& o) const { return momentary == o.momentary && shortTerm == o.shortTerm && longTerm == o.longTerm; }
 };
 
 Published published (const TavrinProcessor& tp)
