@@ -57,6 +57,9 @@ struct FastNumerics
     // Logarithm and exponential of their own, the same bits on every CPU.
     static double log10 (double x) noexcept { return laneLog (x) * kLog10OfE; }
     static LanePair log10 (LanePair x) noexcept { return kLog10OfE * laneLog (x); }
+    // Any other lane type with a laneLog of its own (Lanes, dsp/LanesLog.h).
+    template <class V>
+    static V log10 (const V& x) noexcept { return kLog10OfE * laneLog (x); }
     static double exp10 (double x) noexcept { return laneExp (x * kLn10); }
     static LanePair exp10 (LanePair x) noexcept { return laneExp (x * LanePair::broadcast (kLn10)); }
 

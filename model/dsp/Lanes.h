@@ -134,6 +134,26 @@ void storeLanes (const Lanes<N>& v, double* p) noexcept
         v.pairs[i].store (p + 2 * i);
 }
 
+// LaneOps over Lanes: the LanePair operations pair by pair.
+template <std::size_t N>
+struct LaneOps<Lanes<N>>
+{
+    using V = Lanes<N>;
+    using PairOps = LaneOps<LanePair>;
+    static constexpr std::size_t kWidth = N;
+    static V load (const double* p) noexcept { return loadLanes<V> (p); }
+    static void store (const V& v, double* p) noexcept { storeLanes (v, p); }
+    static V broadcast (double a) noexcept { return V (a); }
+    static V whereGreater (const V& a, const V& b, const V& x, const V& y) noexcept
+    {
+        return V::map ([&] (std::size_t i) { return PairOps::whereGreater (a.pairs[i], b.pairs[i], x.pairs[i], y.pairs[i]); });
+    }
+    static V clampTo (const V& v, const V& lo, const V& hi) noexcept
+    {
+        return V::map ([&] (std::size_t i) { return PairOps::clampTo (v.pairs[i], lo.pairs[i], hi.pairs[i]); });
+    }
+};
+
 // Lane j of a value of either lane type.
 constexpr double laneAt (double v, std::size_t) noexcept { return v; }
 template <std::size_t N>

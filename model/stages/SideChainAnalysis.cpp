@@ -3,11 +3,13 @@
 #include "codec/HfSmoothingFilter.h"
 
 #include "../dsp/Lanes.h"
+#include "../dsp/LanesLog.h"
 #include "../dsp/NanSafe.h"
 #include "../NumericsInstance.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tavrin
 {
@@ -45,15 +47,15 @@ void BasicSideChainAnalysis<Numerics>::process (const Inputs& in, FeedbackValues
     feedback.limiterSlowGain = slowGain.template update<typename Numerics::Lane> (eq, stereoFactor);
     feedback.limiterFeedback = transientFeedback.template process<typename Numerics::Lane> (in.limiterLevelInput, in.limiterMaximum);
 
-    // Meters, as many at once as the policy's lane type holds.
+    // Meters: one at a time for the exact policy, all six at once (constants shared) for the fast one.
     std::array<double, kMeterCount> gains;
     for (std::size_t k = 0; k < kBands; ++k)
         gains[k] = minOf (in.bandGains[k][0], in.bandGains[k][1]);
     gains[4] = 1.0 / maxOf (in.limiterDivisors[0], in.limiterDivisors[1]);
     const double slowGainLevel = slowGainMeterSmoother.process (kLowPass033Hz, 1.0 + slowGain.excess);
     gains[5] = 1.0 / maxOf (1.0, slowGainLevel);
-    using Lane = typename Numerics::Lane;
-    using Ops = LaneOps<Lane>;
+    using MeterLane = LanesOf<std::is_same_v<typename Numerics::Lane, double> ? 1 : std::size_t { kMeterCount }>;
+    using Ops = LaneOps<MeterLane>;
     for (std::size_t k = 0; k < gains.size(); k += Ops::kWidth)
         Ops::store (meterDb<Numerics> (Ops::load (&gains[k])), &out.meterDb[k]);
 

@@ -1,4 +1,5 @@
 #include "model/dsp/LaneMath.h"
+#include "model/dsp/LanesLog.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,27 @@ TEST (LaneLog, EdgesOfTheDomain)
     EXPECT_TRUE (sameBits (laneLog (1.0), 0.0));   // +0, so 20 log10(1) is exactly 0 dB
     for (double x : { -1.0, -inf, nan })
         EXPECT_TRUE (std::isnan (laneLog (x))) << x;
+}
+
+TEST (LaneLog, SixLanesGiveTheSameBitsAsOneLaneAtATime)
+{
+    const double unusual[] = { 1.0, 0.0, -0.0001, 1e-310, std::numeric_limits<double>::infinity(), 0.37 };
+    uint64_t s = 777u;
+    for (int i = 0; i < 2000; ++i)
+    {
+        Lanes<6> x;
+        for (std::size_t j = 0; j < 6; ++j)
+        {
+            s = s * 6364136223846793005ull + 1442695040888963407ull;
+            x[j] = 1e-6 + (double) (s >> 11) * 0x1p-53;
+        }
+        // Every other round one lane takes an unusual value (the per-pair path).
+        if (i % 2 == 1)
+            x[(std::size_t) i % 6] = unusual[(std::size_t) (i / 2) % 6];
+        const Lanes<6> y = laneLog (x);
+        for (std::size_t j = 0; j < 6; ++j)
+            ASSERT_TRUE (sameBits (y[j], laneLog (x[j]))) << x[j] << " lane " << j;
+    }
 }
 
 TEST (LaneExp, WithinOneUlpOfTheMathsLibraryOverItsWholeRange)
