@@ -6,9 +6,10 @@
 namespace tavrin
 {
 // laneLog of every lane of a Lanes, the constants shared by all pairs: the same operations per
-// lane as laneLog of one pair (the reduction of lane_log::ofNormal, pair by pair).
+// lane as laneLog of one pair (the reduction of lane_log::ofNormal, pair by pair). Flattened, so
+// the pairs share the broadcast constants.
 template <std::size_t N>
-Lanes<N> laneLog (const Lanes<N>& x) noexcept
+[[gnu::flatten]] Lanes<N> laneLog (const Lanes<N>& x) noexcept
 {
     bool normal = true;
     for (std::size_t i = 0; i < N; ++i)
