@@ -39,12 +39,12 @@ public:
             {
                 const Lane re = zReal[m] - old;
                 const Lane im = zImag[m];
-                zReal[m] = x + (kTwiddle.cosine[m] * re - kTwiddle.sine[m] * im);
-                zImag[m] = kTwiddle.sine[m] * re + kTwiddle.cosine[m] * im;
+                zReal[m] = x + (kLaneTwiddle.cosine[m] * re - kLaneTwiddle.sine[m] * im);
+                zImag[m] = kLaneTwiddle.sine[m] * re + kLaneTwiddle.cosine[m] * im;
             }
         }
-        return kWeight.plain * plain + (kWeight.harmonic[0] * zReal[0] + kWeight.harmonic[1] * zReal[1])
-               + kWeight.harmonic[2] * zReal[2];
+        return kLaneWeight.plain * plain + (kLaneWeight.harmonic[0] * zReal[0] + kLaneWeight.harmonic[1] * zReal[1])
+               + kLaneWeight.harmonic[2] * zReal[2];
     }
 
     void clear() noexcept
@@ -125,8 +125,38 @@ private:
         zImag = im;
     }
 
-    static inline const Twiddle kTwiddle = twiddle();
-    static inline const Weights kWeight = weights();
+    // The step's constants, each already in every lane.
+    struct LaneTwiddle
+    {
+        std::array<Lane, kHarmonics> cosine, sine;
+    };
+    struct LaneWeights
+    {
+        Lane plain;
+        std::array<Lane, kHarmonics> harmonic;
+    };
+    static LaneTwiddle laneTwiddle() noexcept
+    {
+        const Twiddle t = twiddle();
+        LaneTwiddle l {};
+        for (std::size_t m = 0; m < kHarmonics; ++m)
+        {
+            l.cosine[m] = LaneOps<Lane>::broadcast (t.cosine[m]);
+            l.sine[m] = LaneOps<Lane>::broadcast (t.sine[m]);
+        }
+        return l;
+    }
+    static LaneWeights laneWeights() noexcept
+    {
+        const Weights w = weights();
+        LaneWeights l { LaneOps<Lane>::broadcast (w.plain), {} };
+        for (std::size_t m = 0; m < kHarmonics; ++m)
+            l.harmonic[m] = LaneOps<Lane>::broadcast (w.harmonic[m]);
+        return l;
+    }
+
+    static inline const LaneTwiddle kLaneTwiddle = laneTwiddle();
+    static inline const LaneWeights kLaneWeight = laneWeights();
     static inline const Table kTable = table();
 
     std::array<Lane, N> history {};

@@ -35,7 +35,7 @@ constexpr std::array<FollowerSource, kSlowLevelFollowers> kSources {{
 
 // The level of each follower: a band's own peak, or the loudest of the other three bands, taken
 // in band order (NaN-safe), computed for the four bands at once.
-std::array<double, kSlowLevelFollowers> followerLevels (const std::array<double, kBands>& p) noexcept
+[[gnu::always_inline]] inline std::array<double, kSlowLevelFollowers> followerLevels (const std::array<double, kBands>& p) noexcept
 {
     using V = Lanes<kBands>;
     const V first = V::of ({ p[1], p[0], p[0], p[0] });
