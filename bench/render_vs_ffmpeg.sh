@@ -77,7 +77,7 @@ single() {
     if [ -n "${BASELINE:-}" ]; then
         t_old=$(seconds_of "$BASELINE" "$input" "$WORK/out-baseline.wav")
         printf '  baseline %-16s %7.2f s  (%6.1fx real time)\n' "" "$t_old" "$(echo "600 / $t_old" | bc -l)"
-        printf '  ratio baseline / new      %7.2f    (goal: at least 2.5)\n' "$(echo "$t_old / $t_new" | bc -l)"
+        printf '  ratio baseline / new      %7.2f    (goal: at least 3)\n' "$(echo "$t_old / $t_new" | bc -l)"
     fi
 }
 

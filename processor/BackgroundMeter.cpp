@@ -62,10 +62,16 @@ int BackgroundMeter::useTimeSlice()
     return 0;
 }
 
-void BackgroundMeter::waitUntilMetered() const
+void BackgroundMeter::waitUntilMetered()
 {
     const uint64_t target = pushedCount.load (std::memory_order_acquire);
-    while (meteredCount.load (std::memory_order_acquire) < target)
+    // Wakes the background thread from its idle wait rather than sleeping through it; again now and
+    // then, in case a drain that ended just before the wake set the idle wait anew.
+    for (int spins = 0; meteredCount.load (std::memory_order_acquire) < target; ++spins)
+    {
+        if (spins % 64 == 0)
+            thread->moveToFrontOfQueue (this);
         std::this_thread::yield();
+    }
 }
 } // namespace tavrin

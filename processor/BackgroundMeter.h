@@ -38,7 +38,7 @@ public:
 
     // Any thread but the audio thread: returns once every feed of the blocks ended so far is metered
     // and published.
-    void waitUntilMetered() const;
+    void waitUntilMetered();
 
     bool isFull() const noexcept { return fifo.getFreeSpace() == 0; }
     uint64_t droppedFeeds() const noexcept { return dropped.load (std::memory_order_relaxed); }
