@@ -16,7 +16,7 @@ namespace tavrin
 // process, drains the rings through their OutputMeters and publishes the readouts after each
 // drain. The meter sees every feed in order, so its readouts are the ones the audio thread would
 // have computed, published a few milliseconds later.
-class BackgroundMeter : private juce::TimeSliceClient
+class BackgroundMeter
 {
 public:
     // Called on the background thread after each drain with the meter's state.
@@ -25,7 +25,7 @@ public:
     static constexpr int kCapacity = 1 << 14;   // feeds: 341 ms at 48 kHz
 
     explicit BackgroundMeter (Publish publish);
-    ~BackgroundMeter() override;
+    ~BackgroundMeter();
 
     // Not while processing: stops draining, empties the ring, initialises the meter and starts
     // draining again.
@@ -33,6 +33,8 @@ public:
 
     // Audio thread: takes one feed; false when the ring is full (the feed is not taken).
     bool push (const MeterFeed& feed) noexcept;
+    // Not on a real-time thread: waits until the background thread has drained the ring.
+    void waitForSpace();
     // Audio thread, after a block's pushes: makes them visible to waitUntilMetered().
     void endBlock() noexcept { pushedCount.store (written, std::memory_order_release); }
 
@@ -44,7 +46,8 @@ public:
     uint64_t droppedFeeds() const noexcept { return dropped.load (std::memory_order_relaxed); }
 
 private:
-    int useTimeSlice() override;
+    // Background thread: meters and publishes what the ring holds; false when it held nothing.
+    bool drain();
 
     struct Thread;
     juce::SharedResourcePointer<Thread> thread;
@@ -56,5 +59,6 @@ private:
     std::atomic<uint64_t> pushedCount { 0 };    // written as of the last endBlock()
     std::atomic<uint64_t> meteredCount { 0 };   // feeds metered and published
     std::atomic<uint64_t> dropped { 0 };
+    juce::WaitableEvent drained;                // signalled after each drain
 };
 } // namespace tavrin

@@ -3,7 +3,6 @@
 #include "../model/RootStep.h"
 
 #include <cmath>
-#include <thread>
 
 namespace tavrin
 {
@@ -126,7 +125,7 @@ void TavrinProcessor::measure (Model& m, const MeterFeed& feed, bool mayWait) no
         m.outputMeter.step (feed);
     else
         while (! backgroundMeter->push (feed) && mayWait)
-            std::this_thread::yield();
+            backgroundMeter->waitForSpace();
 }
 
 float TavrinProcessor::getGainReductionDb (int k) const noexcept

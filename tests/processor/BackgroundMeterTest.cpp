@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/resource.h>
+#include <thread>
+
 using namespace tavrin;
 
 namespace
@@ -25,7 +29,8 @@ Published published (const TavrinProcessor& tp)
 // The meter behind the audio thread sees every step in order: after each block, once it has caught
 // up, the readouts are exactly those of the meter on the audio thread. Uneven block lengths put
 // the window completions and the publishing steps everywhere within a block; a re-prepare in the
-// middle restarts both meters alike.
+// middle restarts both meters alike; a block longer than the ring makes the offline writer wait
+// for room.
 TEST (BackgroundMeter, ReadoutsEqualTheMeterOnTheAudioThreadAfterEveryBlock)
 {
     TavrinProcessor onAudioThread, inBackground;
@@ -35,11 +40,12 @@ TEST (BackgroundMeter, ReadoutsEqualTheMeterOnTheAudioThreadAfterEveryBlock)
 
     test::ReferenceProgramme programme;
     std::vector<float> l[2], r[2];
-    const int lengths[] = { 1, 64, 997, 480, 1000, 7 };
+    const int lengths[] = { 1, 64, 997, 480, 1000, 7, BackgroundMeter::kCapacity * 2 + 3 };
+    constexpr int kLengths = (int) std::size (lengths);
     int blocks = 0;
     for (int64_t done = 0; done < 30 * 48000; ++blocks)
     {
-        const int n = lengths[blocks % 6];
+        const int n = lengths[blocks % kLengths];
         for (int k = 0; k < 2; ++k)
         {
             l[k].resize ((size_t) n);
@@ -66,4 +72,26 @@ TEST (BackgroundMeter, ReadoutsEqualTheMeterOnTheAudioThreadAfterEveryBlock)
                 tp->prepare (48000.0, 1000, 2);
     }
     EXPECT_TRUE (std::isfinite (published (inBackground).longTerm));
+}
+
+// Between blocks the meter thread sleeps: a stalled stream or a stopped transport costs next to no
+// CPU (a thread polling every millisecond or two spends about 0.1 s here).
+TEST (BackgroundMeter, IdleThreadDoesNotSpin)
+{
+    const auto cpuSeconds = [] {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6
+             + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+    };
+    TavrinProcessor tp;
+    tp.placeMeterInBackground();
+    tp.prepare (48000.0, 512, 2);
+    std::vector<float> l (512, 0.1f), r (512, -0.1f);
+    tp.processStereo (l.data(), r.data(), 512);
+    tp.waitForReadouts();
+
+    const double before = cpuSeconds();
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    EXPECT_LT (cpuSeconds() - before, 0.05);
 }
