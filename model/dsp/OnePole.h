@@ -14,38 +14,8 @@ struct OnePoleCoefficients
     double p = 0.0;
 };
 
-struct OnePoleLowPass
-{
-    double w1 = 0.0;
-
-    double process (const OnePoleCoefficients& c, double x) noexcept
-    {
-        const double w = c.k * x + c.p * w1;
-        const double y = w + w1;
-        w1 = w;
-        return y;
-    }
-
-    void reset() noexcept { w1 = 0.0; }
-};
-
-struct OnePoleHighPass
-{
-    double w1 = 0.0;
-
-    double process (const OnePoleCoefficients& c, double x) noexcept
-    {
-        const double w = c.k * x + c.p * w1;
-        const double y = w - w1;
-        w1 = w;
-        return y;
-    }
-
-    void reset() noexcept { w1 = 0.0; }
-};
-
-// The same smoothers over a lane type V (double, or Lanes<N> for N lanes at once) with the state
-// w1 of those lanes: the same operations per lane as OnePoleLowPass and OnePoleHighPass.
+// The smoothers' steps over a lane type V (double, or Lanes<N> for N lanes at once) with the state
+// w1 of those lanes; OnePoleLowPass and OnePoleHighPass take them with V = double.
 template <class V>
 inline V onePoleLowPassStep (const OnePoleCoefficients& c, V& w1, const V& x) noexcept
 {
@@ -63,6 +33,24 @@ inline V onePoleHighPassStep (const OnePoleCoefficients& c, V& w1, const V& x) n
     w1 = w;
     return y;
 }
+
+struct OnePoleLowPass
+{
+    double w1 = 0.0;
+
+    double process (const OnePoleCoefficients& c, double x) noexcept { return onePoleLowPassStep (c, w1, x); }
+
+    void reset() noexcept { w1 = 0.0; }
+};
+
+struct OnePoleHighPass
+{
+    double w1 = 0.0;
+
+    double process (const OnePoleCoefficients& c, double x) noexcept { return onePoleHighPassStep (c, w1, x); }
+
+    void reset() noexcept { w1 = 0.0; }
+};
 
 // Two lanes of one smoother sharing coefficients.
 template <typename Lane>
