@@ -31,6 +31,15 @@ ControlInputs nextControls (BasicTavrin7_TV6f<Numerics>& m) noexcept
     c.unused = e * Q7s_DSP_P::unusedControl;
     return c;
 }
+
+// What the meter reads of the step just run; then the rate counters move on to the next step.
+template <class Numerics>
+MeterFeed endStep (BasicTavrin7_TV6f<Numerics>& m) noexcept
+{
+    const MeterFeed feed { m.out.output, m.in.controls.targetGain, m.counters };
+    m.counters.advance();
+    return feed;
+}
 } // namespace
 
 template <class Numerics>
@@ -41,10 +50,7 @@ MeterFeed coreStep (BasicTavrin7_TV6f<Numerics>& m, double left, double right) n
     m.in.controls = nextControls (m);
 
     m.Q7s_DSP_TavrinQ7s_DSP();
-
-    const MeterFeed feed { m.out.output, m.in.controls.targetGain, m.counters };
-    m.counters.advance();
-    return feed;
+    return endStep (m);
 }
 
 template <class Numerics>
@@ -64,9 +70,8 @@ void coreBlock (BasicTavrin7_TV6f<Numerics>& m, const Stereo* input, int n, Bloc
         const auto k = static_cast<std::size_t> (i);
         m.in.input = m.in.conditioningInput = input[i];
         m.runRestOfStep (block, i);
-        steps.feeds[k] = { m.out.output, m.in.controls.targetGain, m.counters };
+        steps.feeds[k] = endStep (m);
         steps.meterDb[k] = m.out.meterDb;
-        m.counters.advance();
     }
 }
 
