@@ -76,10 +76,7 @@ bool BackgroundMeter::push (const MeterFeed& feed) noexcept
 {
     const auto scope = fifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 == 0)
-    {
-        dropped.fetch_add (1, std::memory_order_relaxed);
         return false;
-    }
     ring[(size_t) scope.startIndex1] = feed;
     ++written;
     return true;

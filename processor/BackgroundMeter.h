@@ -42,9 +42,6 @@ public:
     // and published.
     void waitUntilMetered();
 
-    bool isFull() const noexcept { return fifo.getFreeSpace() == 0; }
-    uint64_t droppedFeeds() const noexcept { return dropped.load (std::memory_order_relaxed); }
-
 private:
     // Background thread: meters and publishes what the ring holds; false when it held nothing.
     bool drain();
@@ -58,7 +55,6 @@ private:
     uint64_t written = 0;                       // audio thread only
     std::atomic<uint64_t> pushedCount { 0 };    // written as of the last endBlock()
     std::atomic<uint64_t> meteredCount { 0 };   // feeds metered and published
-    std::atomic<uint64_t> dropped { 0 };
     juce::WaitableEvent drained;                // signalled after each drain
 };
 } // namespace tavrin

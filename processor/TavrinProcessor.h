@@ -41,7 +41,6 @@ public:
     // Moves the loudness measurement off the audio thread, onto the shared background meter
     // thread (allocates: not while processing; prepare again before the next block).
     void placeMeterInBackground();
-    bool meterIsInBackground() const noexcept { return backgroundMeter != nullptr; }
     // Returns once the readouts include every processed block (at once with the meter on the
     // audio thread). Never from the audio thread.
     void waitForReadouts() const;

@@ -143,19 +143,9 @@ struct Tdf2Cascade
         return v.toStereo();
     }
 
-    // The first `count` sections only, for cascades whose remaining sections pass their input
-    // unchanged (their states stay as they are).
-    Stereo processFirst (const std::array<Tdf2Coefficients, N>& c, std::size_t count, const Stereo& x) noexcept
-    {
-        static_assert (Lanes == kChannels);
-        LanePair v = LanePair::of (x);
-        for (std::size_t s = 0; s < count; ++s)
-            v = state[s].process (c[s], v);
-        return v.toStereo();
-    }
-
     // n stereo pairs in place through the first `count` sections, one section after the other
-    // over the whole block (all N when count is N).
+    // over the whole block (all N when count is N). Cascades whose remaining sections pass their
+    // input unchanged run only the first ones; the other states stay as they are.
     template <class Count>
     void processBlock (const std::array<Tdf2Coefficients, N>& c, std::size_t count, Stereo* x, Count n) noexcept
     {
