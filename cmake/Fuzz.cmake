@@ -10,7 +10,7 @@ if(TAVRIN_BUILD_TESTS)
         ${CMAKE_SOURCE_DIR}/tests/processor/main.cpp)
     target_link_libraries(tavrin_fuzz_corpus_tests PRIVATE tavrin_fuzz_entry GTest::gtest)
     target_compile_definitions(tavrin_fuzz_corpus_tests PRIVATE TAVRIN_FUZZ_CORPUS_DIR="${CMAKE_SOURCE_DIR}/fuzz/corpus")
-    gtest_discover_tests(tavrin_fuzz_corpus_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "${TAVRIN_TEST_PREFIX}" PROPERTIES LABELS processor)
+    tavrin_add_gtests(tavrin_fuzz_corpus_tests PROPERTIES LABELS processor)
 endif()
 
 # The libFuzzer targets (clang): fuzz/run.sh builds and runs them.

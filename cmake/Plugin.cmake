@@ -16,6 +16,17 @@ endif()
 file(GLOB TAVRIN_JUCE_MODULE_SOURCES ${JUCE_MODULES_DIR}/*/juce_*.cpp)
 set_property(SOURCE ${TAVRIN_JUCE_MODULE_SOURCES} APPEND PROPERTY COMPILE_OPTIONS
     $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+# The framework's headers take most of the time of compiling our own sources: each target that
+# compiles many of them (eight or more: below that the header costs what it saves) parses the
+# headers once, into a precompiled header. The framework's module sources set their own
+# configuration before those headers and stay out of it.
+set_property(SOURCE ${TAVRIN_JUCE_MODULE_SOURCES} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+set(TAVRIN_FRAMEWORK_HEADERS <juce_audio_processors/juce_audio_processors.h> <juce_audio_formats/juce_audio_formats.h>)
+# A sanitizer build compiles the framework at -O1: still instrumented, in well under half the time
+# that -O3 takes with the checks inlined everywhere. Our own code keeps the release build's flags.
+if(TAVRIN_SANITIZE)
+    set_property(SOURCE ${TAVRIN_JUCE_MODULE_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -O1)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
@@ -84,6 +95,12 @@ target_compile_definitions(TavrinQ7s
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_MODAL_LOOPS_PERMITTED=1)
+# The framework is compiled once per build, in the plug-in's shared code, for the plug-in, the apps
+# and every test. The host tests load the built bundles through its hosting; a sanitizer build runs
+# no host test and leaves the hosting out.
+if(NOT TAVRIN_SANITIZE)
+    target_compile_definitions(TavrinQ7s PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+endif()
 
 target_link_libraries(TavrinQ7s
     PRIVATE
@@ -92,11 +109,12 @@ target_link_libraries(TavrinQ7s
         juce::juce_audio_formats
         juce::juce_dsp
         juce::juce_gui_extra
+        juce::juce_recommended_config_flags
     PUBLIC
         tavrin_model
         PkgConfig::JUCE_CODECS
-        juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+target_precompile_headers(TavrinQ7s PRIVATE ${TAVRIN_FRAMEWORK_HEADERS})
 
 # The renderer and the tests link the plug-in's shared code directly: they see the same
 # processor, built once.
@@ -116,10 +134,11 @@ if(TAVRIN_BUILD_TESTS)
     file(GLOB TAVRIN_PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/processor/*.cpp)
     add_executable(tavrin_processor_tests ${TAVRIN_PROCESSOR_TESTS})
     target_link_libraries(tavrin_processor_tests PRIVATE tavrin_shared_code GTest::gtest)
+    tavrin_test_sources(tavrin_processor_tests ${TAVRIN_FRAMEWORK_HEADERS})
     target_compile_definitions(tavrin_processor_tests PRIVATE
         TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(tavrin_processor_tests DISCOVERY_TIMEOUT 120 TEST_PREFIX "${TAVRIN_TEST_PREFIX}" PROPERTIES LABELS processor)
+    tavrin_add_gtests(tavrin_processor_tests SERIAL "BackgroundMeter.IdleThreadDoesNotSpin" PROPERTIES LABELS processor)
     if(NOT TAVRIN_SANITIZE)
         add_dependencies(tavrin_processor_tests TavrinQ7s_VST3 TavrinQ7s_LV2 tavrinq7s-render)
     endif()
@@ -128,8 +147,9 @@ if(TAVRIN_BUILD_TESTS)
     file(GLOB TAVRIN_GUI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*.cpp)
     add_executable(tavrin_gui_tests ${TAVRIN_GUI_TESTS})
     target_link_libraries(tavrin_gui_tests PRIVATE tavrin_shared_code GTest::gtest)
+    tavrin_test_sources(tavrin_gui_tests ${TAVRIN_FRAMEWORK_HEADERS})
     target_compile_definitions(tavrin_gui_tests PRIVATE TAVRIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(tavrin_gui_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY= RESOURCE_LOCK tavrin_gui_tests)
+    tavrin_add_gtests(tavrin_gui_tests PROPERTIES LABELS gui ENVIRONMENT DISPLAY= RESOURCE_LOCK tavrin_gui_tests)
     # The same tests on a virtual display, where the alert windows can be opened too.
     add_test(NAME gui_on_display COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/with_display.sh
         $<TARGET_FILE:tavrin_gui_tests>)
@@ -145,7 +165,7 @@ if(TAVRIN_BUILD_TESTS)
     file(GLOB TAVRIN_PAGES_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/pages/*.cpp)
     add_executable(tavrin_pages_tests ${TAVRIN_PAGES_TESTS})
     target_link_libraries(tavrin_pages_tests PRIVATE tavrin_shared_code GTest::gtest)
-    gtest_discover_tests(tavrin_pages_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
+    tavrin_add_gtests(tavrin_pages_tests PROPERTIES LABELS gui ENVIRONMENT DISPLAY=)
     # The pages in a real window before audio and with audio running: build/page-shots/*.png.
     add_test(NAME page_screenshots COMMAND bash ${CMAKE_SOURCE_DIR}/tools/screenshot-pages.sh
         ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/page-shots)
@@ -155,23 +175,14 @@ if(TAVRIN_BUILD_TESTS)
 endif()
 
 # A small host that loads the built bundles through the framework's plug-in hosting.
-if(TAVRIN_BUILD_TESTS)
+if(TAVRIN_BUILD_TESTS AND NOT TAVRIN_SANITIZE)
     add_executable(tavrin_host_tests ${CMAKE_SOURCE_DIR}/tests/host/PluginHostTest.cpp)
-    target_link_libraries(tavrin_host_tests PRIVATE
-        juce::juce_audio_processors
-        juce::juce_recommended_config_flags
-        PkgConfig::JUCE_CODECS
-        GTest::gtest)
+    target_link_libraries(tavrin_host_tests PRIVATE tavrin_shared_code GTest::gtest)
     target_compile_definitions(tavrin_host_tests PRIVATE
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_STANDALONE_APPLICATION=1
         TAVRIN_LV2_URI="${TAVRIN_LV2_URI}"
         TAVRIN_ARTEFACTS_DIR="$<TARGET_FILE_DIR:TavrinQ7s>")
     add_dependencies(tavrin_host_tests TavrinQ7s_VST3 TavrinQ7s_LV2)
-    gtest_discover_tests(tavrin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host
+    tavrin_add_gtests(tavrin_host_tests PROPERTIES LABELS host
         ENVIRONMENT "TAVRINQ7S_PRESET_DIR=${CMAKE_BINARY_DIR}/test-presets")
 endif()
 

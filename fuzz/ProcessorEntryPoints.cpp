@@ -4,6 +4,7 @@
 #include "processor/ExternalParameters.h"
 #include "processor/PluginProcessor.h"
 #include "processor/StateIDs.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,9 +20,7 @@ constexpr int kBlockSize = 64;
 struct Harness
 {
     Harness()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("tavrin-fuzz-" + juce::String (juce::SystemStats::getEnvironmentVariable ("USER", "user")))
-                      .getNonexistentChildFile ("run", "")),
+        : folder (test::makeTempFolder ("tavrin-fuzz-run")),
           presetFolder (folder.getChildFile ("Presets")),
           elsewhere (folder.getChildFile ("elsewhere"))
     {

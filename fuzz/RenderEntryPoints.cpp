@@ -9,6 +9,7 @@
 #include "processor/PluginProcessor.h"
 #include "presets/PresetManager.h"
 #include "processor/ExternalParameters.h"
+#include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,10 +45,7 @@ juce::String checkOneLine (const juce::String& message)
 const juce::File& inputFolder()
 {
     static const auto* folder = [] {
-        auto* f = new juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("tavrin-fuzz-" + juce::SystemStats::getEnvironmentVariable ("USER", "user"))
-                     .getNonexistentChildFile ("render", ""));
-        f->createDirectory();
+        auto* f = new juce::File (test::makeTempFolder ("tavrin-fuzz-render"));
         // Processing constructs processors: keep their preset folder out of the user's own.
         PresetManager::setDefaultDirectory (f->getChildFile ("Presets"));
         std::atexit ([] { inputFolder().deleteRecursively(); });

@@ -15,7 +15,7 @@ packages=(
     fonts-roboto-unhinted
     libgtest-dev libbenchmark-dev
     jalv jackd2 lilv-utils
-    help2man dpkg-dev file
+    help2man dpkg-dev file ccache
     slurm-wlm munge
     xvfb xauth x11-utils imagemagick
 )

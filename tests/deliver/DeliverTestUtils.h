@@ -3,6 +3,7 @@
 #include "deliver/DeliveryChoice.h"
 #include "input/DemoProgramme.h"
 #include "report/LoudnessAnalyser.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,11 +17,7 @@ constexpr int kFs = 48000;
 // A fresh folder under the system's temporary folder, removed with the object.
 struct ScratchFolder
 {
-    ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrin-deliver-test", ""))
-    {
-        folder.createDirectory();
-    }
+    ScratchFolder() : folder (tavrin::test::makeTempFolder ("tavrin-deliver-test")) {}
     ~ScratchFolder() { folder.deleteRecursively(); }
 
     juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }

@@ -1,23 +1,9 @@
-#include "presets/PresetManager.h"
-
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include "tests/support/TestMain.h"
 
 int main (int argc, char** argv)
 {
     // Behave as an application of our own: on an X display the framework then installs its X error
-    // handlers, as it does in the Standalone app, instead of leaving Xlib's exit-on-error default.
+    // handlers, as it does in the app, instead of leaving Xlib's exit-on-error default.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    // Every processor creates the preset folder: keep the tests out of the user's own.
-    const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tavrin-gui-tests", "");
-    tavrin::PresetManager::setDefaultDirectory (presetFolder);
-
-    ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    presetFolder.deleteRecursively();
-    return result;
+    return tavrin::test::runTests (argc, argv, "tavrin-gui-tests");
 }

@@ -1,6 +1,7 @@
 #include "ProcessorTestUtils.h"
 #include "processor/ExternalParameters.h"
 #include "processor/StateIDs.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         savedFolder = PresetManager::getDefaultDirectory();
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrin-presets", "");
+        root = makeTempFolder ("tavrin-presets");
         presetFolder = root.getChildFile ("Presets");
         elsewhere = root.getChildFile ("Elsewhere");
         PresetManager::setDefaultDirectory (presetFolder);

@@ -1,19 +1,6 @@
-#include "presets/PresetManager.h"
-
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include "tests/support/TestMain.h"
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    // Every processor creates the preset folder: keep the tests out of the user's own.
-    const auto presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tavrin-processor-tests", "");
-    tavrin::PresetManager::setDefaultDirectory (presetFolder);
-
-    ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    presetFolder.deleteRecursively();
-    return result;
+    return tavrin::test::runTests (argc, argv, "tavrin-processor-tests");
 }

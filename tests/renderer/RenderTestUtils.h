@@ -9,6 +9,7 @@
 #include "delivery/FileRender.h"
 #include "RenderError.h"
 #include "tests/processor/ProcessorTestUtils.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ namespace tavrin::render::test
 // A fresh folder under the system's temporary folder, removed with the object.
 struct ScratchFolder
 {
-    explicit ScratchFolder (const juce::String& name)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("tavrin-render-test-" + name + "-" + juce::String (juce::Random::getSystemRandom().nextInt64())))
-    {
-        folder.createDirectory();
-    }
+    explicit ScratchFolder (const juce::String& name) : folder (tavrin::test::makeTempFolder ("tavrin-render-test-" + name)) {}
     ~ScratchFolder() { folder.deleteRecursively(); }
 
     juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
