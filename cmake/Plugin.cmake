@@ -97,9 +97,16 @@ target_compile_definitions(TavrinQ7s
         JUCE_MODAL_LOOPS_PERMITTED=1)
 # The framework is compiled once per build, in the plug-in's shared code, for the plug-in, the apps
 # and every test. The host tests load the built bundles through its hosting; a sanitizer build runs
-# no host test and leaves the hosting out.
+# no host test and leaves the hosting out. The plug-in exports its entry points only: what it links
+# from our static libraries (the hosting's LV2 library among them) stays inside, so that a host's
+# own copies and ours never take each other's place.
 if(NOT TAVRIN_SANITIZE)
     target_compile_definitions(TavrinQ7s PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+endif()
+if(UNIX AND NOT APPLE)
+    foreach(format LV2 VST3)
+        target_link_options(TavrinQ7s_${format} PRIVATE LINKER:--exclude-libs,ALL)
+    endforeach()
 endif()
 
 target_link_libraries(TavrinQ7s
