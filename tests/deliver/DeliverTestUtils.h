@@ -15,14 +15,9 @@ namespace tavrin::deliver::test
 constexpr int kFs = 48000;
 
 // A fresh folder under the system's temporary folder, removed with the object.
-struct ScratchFolder
+struct ScratchFolder : tavrin::test::ScratchFolder
 {
-    ScratchFolder() : folder (tavrin::test::makeTempFolder ("tavrin-deliver-test")) {}
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
-
-    juce::File folder;
+    ScratchFolder() : tavrin::test::ScratchFolder ("tavrin-deliver-test") {}
 };
 
 // Speech or music from the demo programme's generators, stereo at 48 kHz, scaled to `lufs`.

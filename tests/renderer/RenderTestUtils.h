@@ -25,14 +25,9 @@
 namespace tavrin::render::test
 {
 // A fresh folder under the system's temporary folder, removed with the object.
-struct ScratchFolder
+struct ScratchFolder : tavrin::test::ScratchFolder
 {
-    explicit ScratchFolder (const juce::String& name) : folder (tavrin::test::makeTempFolder ("tavrin-render-test-" + name)) {}
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
-
-    juce::File folder;
+    explicit ScratchFolder (const juce::String& name) : tavrin::test::ScratchFolder ("tavrin-render-test-" + name) {}
 };
 
 // The RenderError's message, or "" when `act` completes.

@@ -20,4 +20,15 @@ inline juce::File makeTempFolder (const juce::String& prefix)
         throw std::runtime_error ("cannot make a temporary folder like " + path);
     return juce::File (path);
 }
+
+// A new folder made by makeTempFolder, removed with the object.
+struct ScratchFolder
+{
+    explicit ScratchFolder (const juce::String& prefix) : folder (makeTempFolder (prefix)) {}
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File folder;
+};
 } // namespace tavrin::test
